@@ -1,0 +1,33 @@
+#ifndef TK_COMMON_ANSWER_H_
+#define TK_COMMON_ANSWER_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+/// How taking a typed line apart as one number ended.
+enum class NumberStatus {
+  kOk,        // the value is the answer
+  kRedo,      // "Redo from start"
+  kOverflow,  // "Overflow", then "Redo from start"
+};
+
+/// The result of parse_number_answer.
+struct NumberAnswer {
+  /// How the parse ended.
+  NumberStatus status = NumberStatus::kRedo;
+  /// The number read, when status is kOk.
+  double value = 0;
+};
+
+/// C5: takes a typed line apart as exactly one text item; nothing when "Redo from start".
+std::optional<std::string> parse_text_answer(std::string_view line);
+
+/// C6: takes a typed line apart as exactly one number (blanks ignored, &H/&O, type marks, D/E).
+NumberAnswer parse_number_answer(std::string_view line);
+
+}  // namespace tk
+
+#endif  // TK_COMMON_ANSWER_H_

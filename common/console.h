@@ -1,0 +1,95 @@
+#ifndef TK_COMMON_CONSOLE_H_
+#define TK_COMMON_CONSOLE_H_
+
+#include <string>
+#include <string_view>
+
+#include "common/console_io.h"
+#include "common/text_file.h"
+
+namespace tk {
+
+/// What follows an item written by write_item.
+enum class Ending {
+  kJoined,   // nothing: the next item continues right after it
+  kZoned,    // blanks up to the next 14-column print zone
+  kLineEnd,  // the line end (a line feed on the screen, CR LF in a file)
+};
+
+/// The target of a write: the screen, or a text file's channel 1..3.
+inline constexpr int kScreen = 0;
+
+/// The screen width in columns.
+inline constexpr int kScreenWidth = 80;
+
+/// The text that ends a program after a break or a stop report.
+inline constexpr std::string_view kHitAnyKeyToReturn = "Hit any key to return to system";
+
+/// The console operations over one screen and the program's text files.
+class Console {
+ public:
+  /// A console on `io`; the screen column starts at 0.
+  explicit Console(ConsoleIo& io);
+
+  /// The program's text files (channels 1..3), also reachable through write_item's target.
+  TextFiles files;
+
+  /// C1: clears the screen and homes the cursor (a form feed alone when not a terminal).
+  void clear_screen();
+  /// C2: writes a text item to the screen (fit rule, wrap at column 80) or to a channel.
+  void write_item(int target, std::string_view text, Ending ending);
+  /// C2: writes an integer item as number_text gives it.
+  void write_item(int target, int value, Ending ending);
+  /// C2: writes a real item as number_text gives it.
+  void write_item(int target, double value, Ending ending);
+  /// C2 shorthand: a text item that ends the line on the screen.
+  void write_line(std::string_view text) { write_item(kScreen, text, Ending::kLineEnd); }
+  /// C2 shorthand: an empty line on the screen.
+  void empty_line() { write_item(kScreen, std::string_view{}, Ending::kLineEnd); }
+  /// C4: writes a position number 201..362 through the format "### ".
+  void write_position_field(int target, int position, Ending ending);
+  /// C4: writes a text through the format "&".
+  void write_text_field(int target, std::string_view text, Ending ending);
+  /// Writes bytes at the cursor without the fit rule, wrapping at column 80.
+  void write_raw(std::string_view text);
+
+  /// C5: asks with `prompt` (and "? " when `question_mark`), and takes the line apart as one
+  /// text item, asking again after "Redo from start". A break or end of input stops the program.
+  std::string ask_text(std::string_view prompt, bool question_mark);
+  /// C6: as ask_text, but the answer is one number; "Overflow" and "Redo from start" ask again.
+  double ask_number(std::string_view prompt, bool question_mark);
+
+  /// The screen's current column, 0..80.
+  int screen_column() const { return screen_column_; }
+  /// Sets the screen column after something outside the console wrote to the screen.
+  void set_screen_column(int column) { screen_column_ = column; }
+  /// Writes out pending screen output (before a child program writes to the screen).
+  void flush() { io_.flush(); }
+
+  /// Stops after a break or end of input: "*Break*", the return line, the key wait; throws Stop.
+  [[noreturn]] void stop_on_break();
+  /// Stops after a trap's report line: the return line and the key wait; throws Stop.
+  [[noreturn]] void stop_after_report();
+  /// Stops on an error raised while the trap handles another: the message on a new line, the
+  /// return line and the key wait; throws Stop.
+  [[noreturn]] void stop_with_message(int code);
+
+ private:
+  std::string read_one_answer();
+  void write_screen(std::string_view bytes);
+  void write_target(int target, std::string_view bytes);
+  int column_of(int target) const;
+
+  ConsoleIo& io_;
+  int screen_column_ = 0;
+};
+
+/// C7: upper-cases the answer (letters a to z only) and compares it whole with `letter`.
+bool answer_is(std::string_view answer, std::string_view letter);
+
+/// Upper-cases the letters a to z and leaves every other byte as it is.
+std::string upper_case(std::string_view text);
+
+}  // namespace tk
+
+#endif  // TK_COMMON_CONSOLE_H_

@@ -1,0 +1,45 @@
+#ifndef TK_COMMON_CONSOLE_IO_H_
+#define TK_COMMON_CONSOLE_IO_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+/// How the reading of one answer ended.
+enum class AnswerStatus {
+  kAnswer,      // a whole answer was read (ended by Enter, a line feed, or the last line of input)
+  kEndOfInput,  // standard input ended before any byte of the answer
+  kBreak,       // Ctrl-C was typed while the answer was being edited
+};
+
+/// The screen and keyboard as the console operations see them: the one place that touches them.
+class ConsoleIo {
+ public:
+  virtual ~ConsoleIo() = default;
+  /// Writes bytes to the screen exactly as given.
+  virtual void write(std::string_view bytes) = 0;
+  /// Writes out whatever write() still holds.
+  virtual void flush() = 0;
+  /// Reads one answer of at most 255 bytes; `column` is the screen column where typing starts.
+  virtual AnswerStatus read_answer(int column, std::string& answer) = 0;
+  /// True when the console itself must show the answer after reading it (plain input).
+  virtual bool echo_answers() const = 0;
+  /// Waits for one key without echo after discarding pending keys; plain input does not wait.
+  virtual void wait_key() = 0;
+  /// True when clear_screen may send escape sequences (a terminal whose TERM is set, not "dumb").
+  virtual bool screen_is_terminal() const = 0;
+};
+
+/// The program's real screen and keyboard: terminal mode when standard input is a terminal,
+/// plain mode (one answer per line of standard input) otherwise.
+std::unique_ptr<ConsoleIo> make_system_console_io();
+
+/// Prepares the process before any file is opened: standard input, output and error that are
+/// closed are reopened on /dev/null, and a file size limit reaches writes as a failure.
+void prepare_process() noexcept;
+
+}  // namespace tk
+
+#endif  // TK_COMMON_CONSOLE_IO_H_

@@ -1,0 +1,51 @@
+#ifndef TK_COMMON_DECK_FILE_H_
+#define TK_COMMON_DECK_FILE_H_
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+
+namespace tk {
+
+/// The number of cards in the deck.
+inline constexpr int kCardCount = 162;
+
+/// The text whose presence on a line makes a file a deck file.
+inline constexpr std::string_view kMagicText = "CoTkDeCk";
+
+/// The deck file's column header (line 2).
+inline constexpr std::string_view kDeckHeader =
+    "PN  Type                           RN     1 2b  3 4c 5o  6 7w  8  9  0r     #";
+
+/// The name of the deleter's temporary deck file.
+inline constexpr std::string_view kTemporaryDeckFile = "#Ztktemp.xxx";
+
+/// Writes the 170-line deck file on channel 1: `positions[c - 1]` (201..362) and
+/// `descriptions[c - 1]` (75 characters) belong to card c.
+void write_deck_file(Console& console, const std::string& name, double seed,
+                     const std::array<int, kCardCount>& positions,
+                     const std::array<std::string_view, kCardCount>& descriptions);
+
+/// Opens `name` on channel 1 and reads lines until one holds the magic text: then true, with the
+/// file left open after that line; false (file closed) at the end. A missing file raises 53.
+bool is_deck_file(Console& console, const std::string& name);
+
+/// True for a card line: at least four bytes, three ASCII digits and a blank at the start.
+bool is_card_line(std::string_view line);
+
+/// Reopens `name` on channel 1 and returns the first card line that holds `key`, or nothing.
+/// The file stays open on channel 1 afterwards.
+std::optional<std::string> find_card_line(Console& console, const std::string& name,
+                                          std::string_view key);
+
+/// Writes `name` without the card lines that hold `key` to "#Ztktemp.xxx" on channel 2, reading
+/// `name` afresh on channel 1; returns how many card lines it left out. Both files are closed
+/// at the end, and channel 2 is closed before a failure to open `name` is raised.
+int rewrite_without(Console& console, const std::string& name, std::string_view key);
+
+}  // namespace tk
+
+#endif  // TK_COMMON_DECK_FILE_H_

@@ -1,0 +1,16 @@
+#ifndef TK_COMMON_NUMBER_TEXT_H_
+#define TK_COMMON_NUMBER_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+/// C3: an integer as the sign character, the digits and one blank (' 53 ', '-1 ').
+std::string number_text(int value);
+/// C3: a real rounded to 16 significant digits in the sign, number, blank frame (' .5 ', ' 1D+16 ').
+std::string number_text(double value);
+
+}  // namespace tk
+
+#endif  // TK_COMMON_NUMBER_TEXT_H_

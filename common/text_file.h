@@ -1,0 +1,63 @@
+#ifndef TK_COMMON_TEXT_FILE_H_
+#define TK_COMMON_TEXT_FILE_H_
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+/// How a text file is opened on its channel.
+enum class FileMode {
+  kInput,   // the file must exist (53 otherwise)
+  kOutput,  // created, or emptied if it exists
+  kAppend,  // created if missing; writing goes on after the last byte, or at a Ctrl-Z in the
+            // last 128 bytes, which cuts the file there
+};
+
+/// The highest channel number a program uses.
+inline constexpr int kMaxChannel = 3;
+
+/// The program's text files, each open under a channel number 1..3.
+class TextFiles {
+ public:
+  TextFiles() = default;
+  TextFiles(const TextFiles&) = delete;
+  TextFiles& operator=(const TextFiles&) = delete;
+  /// Closes every channel without raising errors.
+  ~TextFiles();
+
+  /// Opens `name` exactly as given on `channel`; raises the numbered error of a failure, and 55
+  /// when a file opened for writing or appending is already open on any channel.
+  void open(const std::string& name, FileMode mode, int channel);
+  /// Writes out pending text and closes the channel; closing a channel that is not open does
+  /// nothing. Raises the numbered error when the pending text cannot be written.
+  void close(int channel);
+  /// Closes every open channel; raises the first failure after closing them all.
+  void close_all();
+  /// Closes every open channel and ignores failures (for the end of a stopped program).
+  void close_all_quietly() noexcept;
+  /// True when `channel` is open.
+  bool is_open(int channel) const;
+
+  /// Writes bytes to a channel opened for writing or appending; raises 61 and the like on failure.
+  void write(int channel, std::string_view bytes);
+  /// The current column of a written channel: CR sets it to 0, printable bytes advance it.
+  int column(int channel) const;
+
+  /// True when the next byte of an input channel is its physical end or a Ctrl-Z.
+  bool at_end_of_file(int channel);
+  /// Reads one line of an input channel: it ends at CR LF, at a CR alone or at an LF alone;
+  /// NUL bytes are dropped; a Ctrl-Z ends the file. Raises 62 past the end, 5 over 32767 bytes.
+  std::string read_line(int channel);
+
+ private:
+  struct Channel;
+  Channel& channel_at(int channel);
+  const Channel& channel_at(int channel) const;
+  std::array<Channel*, kMaxChannel + 1> channels_{};
+};
+
+}  // namespace tk
+
+#endif  // TK_COMMON_TEXT_FILE_H_

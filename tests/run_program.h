@@ -1,0 +1,63 @@
+#ifndef TK_TESTS_RUN_PROGRAM_H_
+#define TK_TESTS_RUN_PROGRAM_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tk::testing {
+
+/// A fresh empty folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  /// The folder's absolute path.
+  const std::string& path() const { return path_; }
+  /// The absolute path of `name` inside the folder.
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  /// Writes `bytes` to `name` inside the folder.
+  void write(const std::string& name, const std::string& bytes) const;
+  /// The bytes of `name` inside the folder; fails the test when it cannot be read.
+  std::string read(const std::string& name) const;
+  /// True when `name` exists inside the folder.
+  bool exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+/// What a program run gave.
+struct RunResult {
+  /// Everything the program wrote to standard output.
+  std::string output;
+  /// Everything the program wrote to standard error.
+  std::string error_output;
+  /// The exit status, or 128 + the signal number when a signal ended it.
+  int status = -1;
+};
+
+/// Options of run_program beyond the input.
+struct RunOptions {
+  /// Environment entries to set ("NAME=value"); the rest of the environment is kept.
+  std::vector<std::string> environment;
+  /// Environment variables to remove.
+  std::vector<std::string> unset;
+};
+
+/// The absolute path of one of the suite's programs in the build folder ("tkdkgen").
+std::string program_path(const std::string& name);
+
+/// Runs program `name` in plain mode (input from a pipe, output to a pipe) in `folder` with
+/// `input` as its standard input, and waits for it to end.
+RunResult run_program(const std::string& name, const std::string& folder, const std::string& input,
+                      const RunOptions& options = {});
+
+/// Reads the file at `path` whole; fails the test when it cannot be read.
+std::string read_file(const std::string& path);
+
+}  // namespace tk::testing
+
+#endif  // TK_TESTS_RUN_PROGRAM_H_
