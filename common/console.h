@@ -66,6 +66,13 @@ class Console {
   /// Writes out pending screen output (before a child program writes to the screen).
   void flush() { io_.flush(); }
 
+  /// C9's report line: "Unrecoverable error--" joined, then the number as an integer item that
+  /// ends the line.
+  void report_unrecoverable(int code);
+  /// C10: closes every file (raising a failure to write them out) and ends the program with
+  /// status 0 by throwing Stop{0}.
+  [[noreturn]] void end_program();
+
   /// Stops after a break or end of input: "*Break*", the return line, the key wait; throws Stop.
   [[noreturn]] void stop_on_break();
   /// Stops after a trap's report line: the return line and the key wait; throws Stop.
