@@ -114,9 +114,12 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
   for (auto& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string path = program_path(name);
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> arguments = options.arguments;
+  std::vector<char*> argv{path.data()};
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   pid_t pid;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);
   close(out_pipe[1]);

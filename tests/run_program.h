@@ -45,6 +45,8 @@ struct RunOptions {
   std::vector<std::string> environment;
   /// Environment variables to remove.
   std::vector<std::string> unset;
+  /// Arguments after the program's name.
+  std::vector<std::string> arguments;
 };
 
 /// The absolute path of one of the suite's programs in the build folder ("tkdkgen").
