@@ -55,6 +55,8 @@ class TextFiles {
   struct Channel;
   Channel& channel_at(int channel);
   const Channel& channel_at(int channel) const;
+  Channel& input_channel(int channel);
+  bool refill(Channel& file);
   std::array<Channel*, kMaxChannel + 1> channels_{};
 };
 

@@ -1,0 +1,206 @@
+#include "common/console.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/answer.h"
+#include "common/error.h"
+#include "common/number_text.h"
+
+namespace tk {
+
+namespace {
+
+constexpr int kZoneWidth = 14;
+
+bool is_printable(unsigned char byte) { return byte >= 32; }
+
+}  // namespace
+
+Console::Console(ConsoleIo& io) : io_(io) {}
+
+void Console::write_screen(std::string_view bytes) {
+  // The cursor may rest at column 80 after a full line; only the next printable byte moves it
+  // down, so a line end due there does not leave an extra empty line.
+  std::string out;
+  out.reserve(bytes.size() + 2);
+  for (char ch : bytes) {
+    unsigned char byte = static_cast<unsigned char>(ch);
+    if (byte == '\n' || byte == '\r') {
+      screen_column_ = 0;
+    } else if (is_printable(byte)) {
+      if (screen_column_ >= kScreenWidth) {
+        out += '\n';
+        screen_column_ = 0;
+      }
+      ++screen_column_;
+    }
+    out += ch;
+  }
+  io_.write(out);
+}
+
+void Console::write_target(int target, std::string_view bytes) {
+  if (target == kScreen) {
+    write_screen(bytes);
+  } else {
+    files.write(target, bytes);
+  }
+}
+
+int Console::column_of(int target) const {
+  return target == kScreen ? screen_column_ : files.column(target);
+}
+
+void Console::clear_screen() {
+  if (io_.screen_is_terminal()) {
+    io_.write("\x1b[H\x1b[2J");
+  } else {
+    io_.write("\f");
+  }
+  screen_column_ = 0;
+}
+
+void Console::write_item(int target, std::string_view text, Ending ending) {
+  if (target == kScreen && screen_column_ > 0 &&
+      text.size() > static_cast<std::size_t>(kScreenWidth - screen_column_)) {
+    write_screen("\n");
+  }
+  write_target(target, text);
+  switch (ending) {
+    case Ending::kJoined:
+      break;
+    case Ending::kLineEnd:
+      write_target(target, target == kScreen ? "\n" : "\r\n");
+      break;
+    case Ending::kZoned: {
+      int column = column_of(target);
+      int blanks = kZoneWidth - column % kZoneWidth;
+      if (target == kScreen && kScreenWidth - column < blanks + kZoneWidth) {
+        write_screen("\n");
+      } else {
+        write_target(target, std::string(blanks, ' '));
+      }
+      break;
+    }
+  }
+}
+
+void Console::write_item(int target, int value, Ending ending) {
+  write_item(target, number_text(value), ending);
+}
+
+void Console::write_item(int target, double value, Ending ending) {
+  write_item(target, number_text(value), ending);
+}
+
+void Console::write_position_field(int target, int position, Ending ending) {
+  char field[16];
+  std::snprintf(field, sizeof field, "%3d ", position);
+  write_item(target, std::string_view(field), ending);
+}
+
+void Console::write_text_field(int target, std::string_view text, Ending ending) {
+  write_item(target, text, ending);
+}
+
+void Console::write_raw(std::string_view text) { write_screen(text); }
+
+std::string Console::read_one_answer() {
+  std::string answer;
+  AnswerStatus status = io_.read_answer(screen_column_, answer);
+  if (status != AnswerStatus::kAnswer) {
+    // After a break the answer holds what the line editor left on the screen; the cursor
+    // stands after it, which is where "*Break*" goes.
+    for (char ch : answer) {
+      if (!is_printable(static_cast<unsigned char>(ch))) continue;
+      if (screen_column_ >= kScreenWidth) screen_column_ = 0;
+      ++screen_column_;
+    }
+    stop_on_break();
+  }
+  if (io_.echo_answers()) {
+    write_screen(answer);
+    write_screen("\n");
+  } else {
+    // The terminal has shown the answer and Enter took the cursor to the next line.
+    screen_column_ = 0;
+  }
+  return answer;
+}
+
+std::string Console::ask_text(std::string_view prompt, bool question_mark) {
+  for (;;) {
+    write_raw(prompt);
+    if (question_mark) write_raw("? ");
+    std::optional<std::string> item = parse_text_answer(read_one_answer());
+    if (item) return *item;
+    empty_line();
+    write_line("Redo from start");
+  }
+}
+
+double Console::ask_number(std::string_view prompt, bool question_mark) {
+  for (;;) {
+    write_raw(prompt);
+    if (question_mark) write_raw("? ");
+    NumberAnswer number = parse_number_answer(read_one_answer());
+    if (number.status == NumberStatus::kOk) return number.value;
+    empty_line();
+    if (number.status == NumberStatus::kOverflow) write_line("Overflow");
+    write_line("Redo from start");
+  }
+}
+
+void Console::report_unrecoverable(int code) {
+  write_item(kScreen, "Unrecoverable error--", Ending::kJoined);
+  write_item(kScreen, code, Ending::kLineEnd);
+}
+
+void Console::end_program() {
+  files.close_all();
+  io_.flush();
+  throw Stop{0};
+}
+
+namespace {
+
+[[noreturn]] void return_to_system(Console& console, ConsoleIo& io) {
+  console.write_line(kHitAnyKeyToReturn);
+  // The files are closed before the key wait, so that nothing is lost if the user never
+  // presses a key.
+  console.files.close_all_quietly();
+  io.flush();
+  io.wait_key();
+  throw Stop{1};
+}
+
+}  // namespace
+
+void Console::stop_on_break() {
+  write_raw("*Break*");
+  write_screen("\n");
+  return_to_system(*this, io_);
+}
+
+void Console::stop_after_report() { return_to_system(*this, io_); }
+
+void Console::stop_with_message(int code) {
+  if (screen_column_ > 0) write_screen("\n");
+  write_line(error_message(code));
+  return_to_system(*this, io_);
+}
+
+std::string upper_case(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool answer_is(std::string_view answer, std::string_view letter) {
+  return upper_case(answer) == letter;
+}
+
+}  // namespace tk

@@ -1,0 +1,74 @@
+#include "common/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace tk {
+
+namespace {
+
+// Sixteen significant digits: what a double shows in every number the programs write.
+constexpr int kDigits = 16;
+
+std::string framed(bool negative, const std::string& body) {
+  return (negative ? "-" : " ") + body + " ";
+}
+
+}  // namespace
+
+std::string number_text(int value) {
+  // Through long long so that the most negative int keeps its digits.
+  long long magnitude = std::llabs(static_cast<long long>(value));
+  return framed(value < 0, std::to_string(magnitude));
+}
+
+std::string number_text(double value) {
+  // Negative zero is zero: no sign shows.
+  if (value == 0) return framed(false, "0");
+  bool negative = std::signbit(value);
+  double magnitude = std::fabs(value);
+  if (!std::isfinite(magnitude)) {
+    // No answer or computation of the programs yields these; keep the frame all the same.
+    return framed(negative && !std::isnan(value), std::isnan(value) ? "NAN" : "INF");
+  }
+
+  // to_chars rounds from the exact binary value, halves to even: 'd.ddddddddddddddde+XX'.
+  char buffer[64];
+  std::to_chars_result result =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+                    kDigits - 1);
+  std::string scientific(buffer, result.ptr);
+  std::string::size_type e_at = scientific.find('e');
+  int exponent = std::atoi(scientific.c_str() + e_at + 1);  // power of ten of the first digit
+
+  std::string digits;
+  for (std::string::size_type i = 0; i < e_at; ++i) {
+    if (scientific[i] != '.') digits += scientific[i];
+  }
+  digits.erase(digits.find_last_not_of('0') + 1);
+
+  // The value is the digits times ten to `power`, with `count` digits.
+  int count = static_cast<int>(digits.size());
+  int power = exponent + 1 - count;
+  int point = power + count;  // digits before the point; 0 or less means zeros after it
+
+  std::string body;
+  if (power > kDigits || power < -kDigits || point > kDigits) {
+    body = digits.substr(0, 1);
+    if (count > 1) body += "." + digits.substr(1);
+    int shown = point - 1;
+    std::string exponent_digits = std::to_string(std::abs(shown));
+    if (exponent_digits.size() < 2) exponent_digits.insert(0, "0");
+    body += std::string("D") + (shown < 0 ? "-" : "+") + exponent_digits;
+  } else if (point <= 0) {
+    body = "." + std::string(-point, '0') + digits;
+  } else if (power >= 0) {
+    body = digits + std::string(power, '0');
+  } else {
+    body = digits.substr(0, point) + "." + digits.substr(point);
+  }
+  return framed(negative, body);
+}
+
+}  // namespace tk
