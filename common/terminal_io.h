@@ -1,0 +1,15 @@
+#ifndef TK_COMMON_TERMINAL_IO_H_
+#define TK_COMMON_TERMINAL_IO_H_
+
+#include <memory>
+
+#include "common/console_io.h"
+
+namespace tk {
+
+/// The screen and keyboard when standard input is a terminal: answers are edited lines.
+std::unique_ptr<ConsoleIo> make_terminal_console_io();
+
+}  // namespace tk
+
+#endif  // TK_COMMON_TERMINAL_IO_H_
