@@ -1,9 +1,19 @@
 #!/bin/sh
 # Builds the suite and runs every test (installing what is missing); exits non-zero on a failure.
+# The tests run twice: in a normal build, and in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer; then every fuzz target runs for a short while.
 set -e
 TK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$TK_ROOT/scripts/deps.sh"
-tk_install_missing cmake g++ make libgtest-dev
+tk_install_missing cmake g++ make ninja-build libgtest-dev tmux mandoc clang libclang-rt-14-dev
+jobs="$(nproc)"
+
 tk_build "$TK_ROOT/build"
-cd "$TK_ROOT/build"
-ctest --output-on-failure -j "$(nproc)"
+ctest --test-dir "$TK_ROOT/build" --output-on-failure -j "$jobs"
+
+tk_build "$TK_ROOT/build-sanitize" -DTK_SANITIZE=ON
+ctest --test-dir "$TK_ROOT/build-sanitize" --output-on-failure -j "$jobs"
+
+if [ -f "$TK_ROOT/scripts/fuzz.sh" ]; then
+  sh "$TK_ROOT/scripts/fuzz.sh" "${TK_FUZZ_SECONDS:-20}"
+fi
