@@ -8,10 +8,10 @@ TK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 tk_install_missing cmake g++ make ninja-build libgtest-dev tmux mandoc clang libclang-rt-14-dev
 jobs="$(nproc)"
 
-tk_build "$TK_ROOT/build"
+tk_build "$TK_ROOT/build" -DTK_TESTS=ON -DTK_SANITIZE=OFF
 ctest --test-dir "$TK_ROOT/build" --output-on-failure -j "$jobs"
 
-tk_build "$TK_ROOT/build-sanitize" -DTK_SANITIZE=ON
+tk_build "$TK_ROOT/build-sanitize" -DTK_TESTS=ON -DTK_SANITIZE=ON
 ctest --test-dir "$TK_ROOT/build-sanitize" --output-on-failure -j "$jobs"
 
 if [ -f "$TK_ROOT/scripts/fuzz.sh" ]; then
