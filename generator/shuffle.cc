@@ -1,0 +1,64 @@
+#include "generator/shuffle.h"
+
+#include <bit>
+#include <utility>
+
+namespace tk::generator {
+
+namespace {
+
+constexpr std::uint64_t kMultiplier = 16598013;  // 0xFD43FD
+constexpr std::uint64_t kIncrement = 12820163;   // 0xC39EC3
+constexpr std::uint64_t kStateMask = 0xFFFFFF;   // the state is 24 bits wide
+
+}  // namespace
+
+DeckArray identity_deck() {
+  DeckArray deck{};
+  for (int card = 1; card <= kCardCount; ++card) deck[card - 1] = static_cast<std::int16_t>(card);
+  return deck;
+}
+
+void seed_random(RandomGenerator& random, double seed) {
+  // Only the sign, the exponent and the top 20 fraction bits reach the state, so every machine
+  // with IEEE doubles gets the same deck for the same number; the low 32 bits are ignored.
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(seed);
+  std::uint32_t high = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
+  std::uint32_t middle = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
+  random.state = (random.state % 256) + 256 * (high ^ middle);
+}
+
+std::uint32_t draw(RandomGenerator& random) {
+  // The product needs 48 bits; 64-bit arithmetic keeps it exact.
+  random.state = static_cast<std::uint32_t>((random.state * kMultiplier + kIncrement) & kStateMask);
+  return random.state;
+}
+
+float draw_fraction(std::uint32_t state) {
+  // A 24-bit state is exact in a float's 24-bit significand, and the division by a power of
+  // two only moves the exponent.
+  return static_cast<float>(state) / 16777216.0f;
+}
+
+int draw_index(std::uint32_t state) {
+  // floor(r * 162 + 1) without rounding: r * 162 needs up to 32 significant bits.
+  return static_cast<int>((static_cast<std::uint64_t>(state) * kCardCount) >> 24) + 1;
+}
+
+void shuffle(DeckArray& deck, RandomGenerator& random) {
+  for (int step = 1; step <= kSwapSteps; ++step) {
+    int first = draw_index(draw(random));
+    int second = draw_index(draw(random));
+    std::swap(deck[first - 1], deck[second - 1]);
+  }
+}
+
+DeckArray shuffled_deck(double seed) {
+  DeckArray deck = identity_deck();
+  RandomGenerator random;
+  seed_random(random, seed);
+  shuffle(deck, random);
+  return deck;
+}
+
+}  // namespace tk::generator

@@ -1,0 +1,49 @@
+#ifndef TK_GENERATOR_SHUFFLE_H_
+#define TK_GENERATOR_SHUFFLE_H_
+
+#include <array>
+#include <cstdint>
+
+#include "common/deck_file.h"
+
+namespace tk::generator {
+
+/// The deck array: element c - 1 holds the position (1..162) of card c in the shuffled deck.
+using DeckArray = std::array<std::int16_t, kCardCount>;
+
+/// The 24-bit random generator's state before it is seeded.
+inline constexpr std::uint32_t kInitialRandomState = 327680;
+
+/// The number of swap steps of one shuffle (each uses two draws).
+inline constexpr int kSwapSteps = 3000;
+
+/// The program's one 24-bit linear congruential random generator.
+struct RandomGenerator {
+  /// The state S, 0..16777215.
+  std::uint32_t state = kInitialRandomState;
+};
+
+/// The deck array before the shuffle: every card at the position of its own number.
+DeckArray identity_deck();
+
+/// Folds the bits of `seed` into bits 8..23 of the state; bits 0..7 keep their value.
+void seed_random(RandomGenerator& random, double seed);
+
+/// Advances the state by one step and returns the new state.
+std::uint32_t draw(RandomGenerator& random);
+
+/// The draw's result as a single-precision fraction, exactly state / 2^24.
+float draw_fraction(std::uint32_t state);
+
+/// The deck index 1..162 that a draw with this state picks.
+int draw_index(std::uint32_t state);
+
+/// Runs the swap steps over the deck array, two draws per step.
+void shuffle(DeckArray& deck, RandomGenerator& random);
+
+/// The whole shuffle of one run: identity order, seeding from a fresh generator, swap steps.
+DeckArray shuffled_deck(double seed);
+
+}  // namespace tk::generator
+
+#endif  // TK_GENERATOR_SHUFFLE_H_
