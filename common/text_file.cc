@@ -1,0 +1,331 @@
+#include "common/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+
+namespace tk {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+
+// Appending looks this far back from the end for a Ctrl-Z that marks the end of the text.
+constexpr off_t kEndMarkWindow = 128;
+
+// Reads and writes go through a buffer of this size, so a huge file never sits in memory.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+// The longest line read_line returns; one byte more is error 5.
+constexpr std::size_t kMaxLineLength = 32767;
+
+int open_retrying(const std::string& name, int flags, mode_t permissions) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, permissions);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void close_retrying(int fd) {
+  // Linux closes the descriptor even when close reports EINTR, so it is never called twice.
+  ::close(fd);
+}
+
+}  // namespace
+
+struct TextFiles::Channel {
+  int fd = -1;
+  FileMode mode = FileMode::kInput;
+  std::string name;
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  // Written channels: bytes not yet handed to the system, and the column after them.
+  std::string pending;
+  int column = 0;
+
+  // Input channels: the read buffer, and whether the text has ended (at the physical end or at
+  // a Ctrl-Z, after which nothing is read).
+  std::vector<char> buffer;
+  std::size_t position = 0;
+  std::size_t length = 0;
+  bool ended = false;
+};
+
+TextFiles::~TextFiles() {
+  close_all_quietly();
+}
+
+TextFiles::Channel& TextFiles::channel_at(int channel) {
+  if (channel < 1 || channel > kMaxChannel || channels_[channel] == nullptr) {
+    throw Error(kBadFileNameOrNumber);
+  }
+  return *channels_[channel];
+}
+
+const TextFiles::Channel& TextFiles::channel_at(int channel) const {
+  if (channel < 1 || channel > kMaxChannel || channels_[channel] == nullptr) {
+    throw Error(kBadFileNameOrNumber);
+  }
+  return *channels_[channel];
+}
+
+TextFiles::Channel& TextFiles::input_channel(int channel) {
+  Channel& file = channel_at(channel);
+  if (file.mode != FileMode::kInput) throw Error(kBadFileMode);
+  return file;
+}
+
+bool TextFiles::is_open(int channel) const {
+  return channel >= 1 && channel <= kMaxChannel && channels_[channel] != nullptr;
+}
+
+namespace {
+
+// Sets the write position of an appended file: at the first Ctrl-Z among its last 128 bytes,
+// cutting the file there, or else at its end.
+void position_for_append(int fd, const struct stat& st, const std::string& name) {
+  off_t end = 0;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    off_t start = std::max<off_t>(0, st.st_size - kEndMarkWindow);
+    char tail[kEndMarkWindow];
+    std::size_t wanted = static_cast<std::size_t>(st.st_size - start);
+    std::size_t got = 0;
+    while (got < wanted) {
+      ssize_t n = ::pread(fd, tail + got, wanted - got, start + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw_system_error(errno, name);
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    end = start + static_cast<off_t>(got);
+    const char* mark = std::find(tail, tail + got, kCtrlZ);
+    if (mark != tail + got) {
+      end = start + (mark - tail);
+      int rc;
+      do {
+        rc = ::ftruncate(fd, end);
+      } while (rc < 0 && errno == EINTR);
+      if (rc < 0) throw_system_error(errno, name);
+    }
+  } else if (!S_ISREG(st.st_mode)) {
+    return;  // a device or a pipe has no end to look at
+  }
+  if (::lseek(fd, end, SEEK_SET) < 0) throw_system_error(errno, name);
+}
+
+}  // namespace
+
+void TextFiles::open(const std::string& name, FileMode mode, int channel) {
+  if (channel < 1 || channel > kMaxChannel) throw Error(kBadFileNameOrNumber);
+  if (channels_[channel] != nullptr) throw Error(kFileAlreadyOpen);
+  // The system would see the name cut short at a NUL byte.
+  if (name.find('\0') != std::string::npos) throw Error(kBadFileName);
+
+  if (mode != FileMode::kInput) {
+    // Writing would empty or cut a file that another channel may be reading, so an open one is
+    // refused before the file is touched, whatever name it goes by.
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0) {
+      for (int other = 1; other <= kMaxChannel; ++other) {
+        const Channel* open_file = channels_[other];
+        if (open_file != nullptr && open_file->device == st.st_dev &&
+            open_file->inode == st.st_ino) {
+          throw Error(kFileAlreadyOpen);
+        }
+      }
+      if (S_ISDIR(st.st_mode)) throw Error(kPathFileAccessError, EISDIR);
+    }
+  }
+
+  int flags = 0;
+  switch (mode) {
+    case FileMode::kInput:
+      flags = O_RDONLY;
+      break;
+    case FileMode::kOutput:
+      flags = O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case FileMode::kAppend:
+      flags = O_RDWR | O_CREAT;
+      break;
+  }
+  int fd = open_retrying(name, flags, 0666);
+  if (fd < 0) throw_system_error(errno, name);
+
+  auto file = std::make_unique<Channel>();
+  file->fd = fd;
+  try {
+    struct stat st;
+    if (::fstat(fd, &st) < 0) throw_system_error(errno, name);
+    // Opening a folder for reading succeeds on this system; it is still not a text file.
+    if (S_ISDIR(st.st_mode)) throw Error(kPathFileAccessError, EISDIR);
+    if (mode == FileMode::kAppend) position_for_append(fd, st, name);
+    file->device = st.st_dev;
+    file->inode = st.st_ino;
+  } catch (...) {
+    close_retrying(fd);
+    throw;
+  }
+  file->mode = mode;
+  file->name = name;
+  if (mode == FileMode::kInput) {
+    file->buffer.resize(kBufferSize);
+  } else {
+    file->pending.reserve(kBufferSize);
+  }
+  channels_[channel] = file.release();
+}
+
+namespace {
+
+void write_all(int fd, const std::string& bytes, const std::string& name) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw_system_error(errno, name);
+    if (n == 0) throw_system_error(ENOSPC, name);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void TextFiles::write(int channel, std::string_view bytes) {
+  Channel& file = channel_at(channel);
+  if (file.mode == FileMode::kInput) throw Error(kBadFileMode);
+  for (char ch : bytes) {
+    unsigned char byte = static_cast<unsigned char>(ch);
+    if (byte == kCarriageReturn) {
+      file.column = 0;
+    } else if (byte >= 32) {
+      ++file.column;
+    }
+  }
+  file.pending.append(bytes);
+  if (file.pending.size() >= kBufferSize) {
+    std::string out;
+    out.swap(file.pending);
+    file.pending.reserve(kBufferSize);
+    write_all(file.fd, out, file.name);
+  }
+}
+
+int TextFiles::column(int channel) const {
+  const Channel& file = channel_at(channel);
+  if (file.mode == FileMode::kInput) throw Error(kBadFileMode);
+  return file.column;
+}
+
+void TextFiles::close(int channel) {
+  if (!is_open(channel)) return;
+  // The channel is free from here on, even when writing out its text fails.
+  std::unique_ptr<Channel> file(channels_[channel]);
+  channels_[channel] = nullptr;
+  int failure = 0;
+  if (!file->pending.empty()) {
+    try {
+      write_all(file->fd, file->pending, file->name);
+    } catch (const Error& e) {
+      failure = e.system_errno();
+      if (failure == 0) failure = EIO;
+    }
+  }
+  // A failed close can be the first sign of data that never reached the disk.
+  if (::close(file->fd) < 0 && failure == 0 && errno != EINTR && file->mode != FileMode::kInput) {
+    failure = errno;
+  }
+  if (failure != 0) throw_system_error(failure, file->name);
+}
+
+void TextFiles::close_all() {
+  bool failed = false;
+  Error first(0);
+  for (int channel = 1; channel <= kMaxChannel; ++channel) {
+    try {
+      close(channel);
+    } catch (const Error& e) {
+      if (!failed) first = e;
+      failed = true;
+    }
+  }
+  if (failed) throw first;
+}
+
+void TextFiles::close_all_quietly() noexcept {
+  for (int channel = 1; channel <= kMaxChannel; ++channel) {
+    try {
+      close(channel);
+    } catch (...) {
+      // a stopped program has no one left to tell
+    }
+  }
+}
+
+bool TextFiles::refill(Channel& file) {
+  file.position = 0;
+  file.length = 0;
+  while (true) {
+    ssize_t n = ::read(file.fd, file.buffer.data(), file.buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw_system_error(errno, file.name);
+    file.length = static_cast<std::size_t>(n);
+    return n > 0;
+  }
+}
+
+bool TextFiles::at_end_of_file(int channel) {
+  Channel& file = input_channel(channel);
+  if (file.ended) return true;
+  if (file.position == file.length && !refill(file)) {
+    file.ended = true;
+    return true;
+  }
+  if (file.buffer[file.position] == kCtrlZ) file.ended = true;
+  return file.ended;
+}
+
+std::string TextFiles::read_line(int channel) {
+  Channel& file = input_channel(channel);
+  if (at_end_of_file(channel)) throw Error(kInputPastEndOfFile);
+  std::string line;
+  while (true) {
+    if (file.position == file.length && !refill(file)) {
+      file.ended = true;
+      return line;
+    }
+    char ch = file.buffer[file.position];
+    if (ch == kCtrlZ) {
+      // The Ctrl-Z stays unread: it ends the file for every later call.
+      file.ended = true;
+      return line;
+    }
+    ++file.position;
+    if (ch == '\0') continue;
+    if (ch == kLineFeed) return line;
+    if (ch == kCarriageReturn) {
+      if (file.position == file.length && !refill(file)) {
+        file.ended = true;
+        return line;
+      }
+      if (file.buffer[file.position] == kLineFeed) ++file.position;
+      return line;
+    }
+    if (line.size() == kMaxLineLength) throw Error(kIllegalFunctionCall);
+    line += ch;
+  }
+}
+
+}  // namespace tk

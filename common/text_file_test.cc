@@ -1,0 +1,311 @@
+#include "common/text_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/error.h"
+#include "tests/run_program.h"
+
+namespace tk {
+namespace {
+
+using testing::TempFolder;
+
+// The error number that `action` raises, or 0 when it raises none.
+template <typename Action>
+int error_of(Action action) {
+  try {
+    action();
+  } catch (const Error& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+// Every line of `path`, read the way the deck file readers read: ask, then read.
+std::vector<std::string> read_all_lines(const std::string& path) {
+  TextFiles files;
+  files.open(path, FileMode::kInput, 1);
+  std::vector<std::string> lines;
+  while (!files.at_end_of_file(1)) lines.push_back(files.read_line(1));
+  EXPECT_EQ(error_of([&] { files.read_line(1); }), kInputPastEndOfFile);
+  files.close(1);
+  return lines;
+}
+
+struct ReadCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(TextFilesTest, ReadLineSplitsLinesByTheReaderRules) {
+  const std::string x(32767, 'x');
+  const std::string y(32766, 'y');
+  const std::vector<ReadCase> cases = {
+      {"empty file", "", {}},
+      {"one empty line", "\r\n", {""}},
+      {"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}},
+      {"CR alone", "ab\rcd\r", {"ab", "cd"}},
+      {"LF alone", "ab\ncd\n", {"ab", "cd"}},
+      {"CR CR LF", "ab\r\r\ncd", {"ab", "", "cd"}},
+      {"LF then CR", "ab\n\rcd", {"ab", "", "cd"}},
+      {"NUL bytes dropped", std::string("a\0b\r\n\0\r\n", 8), {"ab", ""}},
+      {"Ctrl-Z mid-line ends the file",
+       "ab\r\ncd\x1a"
+       "ef\r\ngh\r\n",
+       {"ab", "cd"}},
+      {"Ctrl-Z after the last line end", "ab\r\n\x1a", {"ab"}},
+      {"Ctrl-Z first",
+       "\x1a"
+       "ab\r\n",
+       {}},
+      {"last line without a line end", "ab\r\ncd", {"ab", "cd"}},
+      {"line longer than 255", std::string(300, 'q') + "\r\n", {std::string(300, 'q')}},
+      // The CR is the last byte of the first buffer and its LF the first of the next.
+      {"CR LF split across buffers", x + "\r\n" + y + "\r\nend", {x, y, "end"}},
+      {"longest line", x, {x}},
+  };
+  for (const ReadCase& c : cases) {
+    TempFolder folder;
+    folder.write("in.txt", c.bytes);
+    EXPECT_EQ(read_all_lines(folder.file("in.txt")), c.lines) << c.what;
+  }
+}
+
+TEST(TextFilesTest, AtEndOfFileDoesNotMove) {
+  TempFolder folder;
+  folder.write("in.txt",
+               "a\r\nb\x1a"
+               "c");
+  TextFiles files;
+  files.open(folder.file("in.txt"), FileMode::kInput, 1);
+  EXPECT_FALSE(files.at_end_of_file(1));
+  EXPECT_FALSE(files.at_end_of_file(1));
+  EXPECT_EQ(files.read_line(1), "a");
+  EXPECT_FALSE(files.at_end_of_file(1));
+  EXPECT_EQ(files.read_line(1), "b");
+  EXPECT_TRUE(files.at_end_of_file(1));
+  EXPECT_TRUE(files.at_end_of_file(1));
+}
+
+TEST(TextFilesTest, ChannelAndModeErrors) {
+  TempFolder folder;
+  folder.write("in.txt", std::string(32768, 'z') + "\r\nok\r\n");
+  TextFiles files;
+  files.open(folder.file("in.txt"), FileMode::kInput, 1);
+  files.open(folder.file("out.txt"), FileMode::kOutput, 2);
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"line over 32767", [&] { files.read_line(1); }, kIllegalFunctionCall},
+      {"reading a written channel", [&] { files.read_line(2); }, kBadFileMode},
+      {"end test on a written channel", [&] { files.at_end_of_file(2); }, kBadFileMode},
+      {"writing a read channel", [&] { files.write(1, "x"); }, kBadFileMode},
+      {"reading a closed channel", [&] { files.read_line(3); }, kBadFileNameOrNumber},
+      {"writing a closed channel", [&] { files.write(3, "x"); }, kBadFileNameOrNumber},
+      {"channel 0", [&] { files.open(folder.file("a"), FileMode::kOutput, 0); },
+       kBadFileNameOrNumber},
+      {"channel 4", [&] { files.open(folder.file("a"), FileMode::kOutput, 4); },
+       kBadFileNameOrNumber},
+      {"channel in use", [&] { files.open(folder.file("a"), FileMode::kOutput, 1); },
+       kFileAlreadyOpen},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.action), c.code) << c.what;
+  EXPECT_FALSE(folder.exists("a"));
+  // Closing a channel that is not open does nothing.
+  EXPECT_EQ(error_of([&] { files.close(3); }), 0);
+}
+
+TEST(TextFilesTest, WrittenBytesAndColumns) {
+  TempFolder folder;
+  folder.write("out.txt", "old content that must go");
+  TextFiles files;
+  files.open(folder.file("out.txt"), FileMode::kOutput, 2);
+  std::vector<int> columns;
+  for (std::string_view piece : {"abc", "\t\n", "de", "\r",
+                                 "\x1b"
+                                 "fg",
+                                 "\xe9"}) {
+    files.write(2, piece);
+    columns.push_back(files.column(2));
+  }
+  EXPECT_EQ(columns, (std::vector<int>{3, 3, 5, 0, 2, 3}));
+  files.close(2);
+  EXPECT_FALSE(files.is_open(2));
+  EXPECT_EQ(folder.read("out.txt"),
+            "abc\t\nde\r\x1b"
+            "fg\xe9");
+}
+
+TEST(TextFilesTest, OneEmptyLineIsTwoBytes) {
+  TempFolder folder;
+  TextFiles files;
+  files.open(folder.file("out.txt"), FileMode::kOutput, 1);
+  files.write(1, "\r\n");
+  files.close_all();
+  EXPECT_EQ(folder.read("out.txt"), "\r\n");
+}
+
+TEST(TextFilesTest, BigOutputPassesThroughTheBuffer) {
+  TempFolder folder;
+  std::string expected;
+  TextFiles files;
+  files.open(folder.file("big.txt"), FileMode::kOutput, 1);
+  for (int i = 0; i < 5000; ++i) {
+    std::string line = std::to_string(i) + std::string(40, 'w') + "\r\n";
+    files.write(1, line);
+    expected += line;
+  }
+  files.close(1);
+  EXPECT_EQ(folder.read("big.txt"), expected);
+}
+
+struct AppendCase {
+  const char* what;
+  bool exists;
+  std::string before;
+  std::string after;  // the file after appending "NEW"
+};
+
+TEST(TextFilesTest, AppendStartsAtAnEndMarkInTheLast128Bytes) {
+  const std::string head(200, 'h');
+  const std::string tail127(127, 't');
+  const std::string tail128(128, 't');
+  const std::vector<AppendCase> cases = {
+      {"missing file", false, "", "NEW"},
+      {"empty file", true, "", "NEW"},
+      {"no mark", true, "abc\r\n", "abc\r\nNEW"},
+      {"mark at the end", true, "abc\r\n\x1a", "abc\r\nNEW"},
+      {"first of two marks", true,
+       "ab\x1a"
+       "cd\x1a"
+       "ef",
+       "abNEW"},
+      {"mark as the oldest of the last 128 bytes", true, head + "\x1a" + tail127, head + "NEW"},
+      {"mark one byte before the last 128", true, head + "\x1a" + tail128,
+       head + "\x1a" + tail128 + "NEW"},
+      {"early mark and a late one", true, "\x1a" + head + "\x1a" + "z", "\x1a" + head + "NEW"},
+  };
+  for (const AppendCase& c : cases) {
+    TempFolder folder;
+    if (c.exists) folder.write("log.txt", c.before);
+    TextFiles files;
+    files.open(folder.file("log.txt"), FileMode::kAppend, 3);
+    files.write(3, "NEW");
+    files.close(3);
+    EXPECT_EQ(folder.read("log.txt"), c.after) << c.what;
+  }
+}
+
+TEST(TextFilesTest, AppendCutsAtTheMarkEvenWhenNothingIsWritten) {
+  TempFolder folder;
+  folder.write("log.txt",
+               "abc\x1a"
+               "def");
+  TextFiles files;
+  files.open(folder.file("log.txt"), FileMode::kAppend, 1);
+  files.close(1);
+  EXPECT_EQ(folder.read("log.txt"), "abc");
+}
+
+TEST(TextFilesTest, AnOpenFileIsNotOpenedForWritingAgainByAnyName) {
+  TempFolder folder;
+  const std::string deck = "deck file\r\nCoTkDeCk\r\n";
+  folder.write("deck.dek", deck);
+  ASSERT_EQ(link(folder.file("deck.dek").c_str(), folder.file("hard.dek").c_str()), 0);
+  ASSERT_EQ(symlink("deck.dek", folder.file("soft.dek").c_str()), 0);
+  for (FileMode held_as : {FileMode::kInput, FileMode::kAppend}) {
+    TextFiles files;
+    files.open(folder.file("deck.dek"), held_as, 1);
+    for (const char* name : {"deck.dek", "hard.dek", "soft.dek", "./deck.dek"}) {
+      for (FileMode mode : {FileMode::kOutput, FileMode::kAppend}) {
+        EXPECT_EQ(error_of([&] { files.open(folder.file(name), mode, 2); }), kFileAlreadyOpen)
+            << name;
+        EXPECT_FALSE(files.is_open(2));
+      }
+    }
+    // Reading it on a second channel is allowed.
+    if (held_as == FileMode::kInput) {
+      files.open(folder.file("hard.dek"), FileMode::kInput, 2);
+      EXPECT_EQ(files.read_line(2), "deck file");
+    }
+    files.close_all();
+    EXPECT_EQ(folder.read("deck.dek"), deck);
+  }
+}
+
+TEST(TextFilesTest, OpenFailuresRaiseTheirNumbers) {
+  TempFolder folder;
+  folder.write("plain.txt", "x\r\n");
+  ASSERT_EQ(mkdir(folder.file("sub").c_str(), 0777), 0);
+  ASSERT_EQ(symlink("loop2", folder.file("loop1").c_str()), 0);
+  ASSERT_EQ(symlink("loop1", folder.file("loop2").c_str()), 0);
+  struct Case {
+    std::string name;
+    FileMode mode;
+    int code;
+  };
+  const std::string too_long(300, 'n');
+  const std::vector<Case> cases = {
+      {folder.file("missing.txt"), FileMode::kInput, kFileNotFound},
+      {folder.file("nofolder/missing.txt"), FileMode::kInput, kPathNotFound},
+      {folder.file("nofolder/new.txt"), FileMode::kOutput, kPathNotFound},
+      {folder.file("nofolder/new.txt"), FileMode::kAppend, kPathNotFound},
+      {folder.file("sub"), FileMode::kInput, kPathFileAccessError},
+      {folder.file("sub"), FileMode::kOutput, kPathFileAccessError},
+      {folder.file("sub"), FileMode::kAppend, kPathFileAccessError},
+      {folder.file("plain.txt/inner"), FileMode::kInput, kPathNotFound},
+      {folder.file("plain.txt/inner"), FileMode::kOutput, kPathNotFound},
+      {folder.file(too_long), FileMode::kOutput, kBadFileName},
+      {folder.file("loop1"), FileMode::kInput, kBadFileName},
+      {folder.file("loop1"), FileMode::kOutput, kBadFileName},
+      {folder.file(std::string("nul\0name", 8)), FileMode::kOutput, kBadFileName},
+  };
+  for (const Case& c : cases) {
+    TextFiles files;
+    EXPECT_EQ(error_of([&] { files.open(c.name, c.mode, 1); }), c.code) << c.name;
+    EXPECT_FALSE(files.is_open(1)) << c.name;
+  }
+  // The NUL name is refused before the system sees the part in front of the NUL.
+  EXPECT_FALSE(folder.exists("nul"));
+}
+
+TEST(TextFilesTest, WriteFailureRaisesAndTheChannelStillCloses) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  TempFolder folder;
+  TextFiles files;
+  files.open("/dev/full", FileMode::kOutput, 1);
+  files.open(folder.file("fine.txt"), FileMode::kOutput, 2);
+  files.open(folder.file("also.txt"), FileMode::kAppend, 3);
+  files.write(1, "lost");
+  files.write(2, "kept\r\n");
+  files.write(3, "kept too");
+  EXPECT_EQ(error_of([&] { files.close_all(); }), kDiskFull);
+  for (int channel = 1; channel <= 3; ++channel) EXPECT_FALSE(files.is_open(channel));
+  EXPECT_EQ(folder.read("fine.txt"), "kept\r\n");
+  EXPECT_EQ(folder.read("also.txt"), "kept too");
+
+  files.open("/dev/full", FileMode::kOutput, 1);
+  files.write(1, "lost");
+  EXPECT_EQ(error_of([&] { files.close(1); }), kDiskFull);
+  EXPECT_FALSE(files.is_open(1));
+
+  // A write bigger than the buffer reaches the system at once.
+  files.open("/dev/full", FileMode::kOutput, 1);
+  EXPECT_EQ(error_of([&] { files.write(1, std::string(70000, 'b')); }), kDiskFull);
+  files.close_all_quietly();
+  EXPECT_FALSE(files.is_open(1));
+}
+
+}  // namespace
+}  // namespace tk
