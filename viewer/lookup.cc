@@ -1,0 +1,186 @@
+#include "viewer/lookup.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/card_reference.h"
+#include "common/deck_file.h"
+#include "common/text_file.h"
+#include "viewer/output_file.h"
+
+namespace tk::viewer {
+
+namespace {
+
+constexpr int kDeckChannel = 1;
+
+// Screen mode holds both the output type "S" and the both mode, whose "B" became "S".
+bool screen_mode(const ViewerState& state) {
+  return state.output_type == "S";
+}
+
+Step prompt_of_stage(const ViewerState& state) {
+  return state.entry_stage == 1 ? Step::kFirstCardPrompt : Step::kNextCardPrompt;
+}
+
+Step quit_or(Console& console, std::string_view prompt, Step on_no) {
+  std::string answer = console.ask_text(prompt, false);
+  return answer_is(answer, "N") ? on_no : Step::kEnd;
+}
+
+Step number_command(Console& console, ViewerState& state) {
+  console.files.close(kDeckChannel);
+  state.opening = Opening::kDeckFile;
+  console.files.open(state.deck_file_name, FileMode::kInput, kDeckChannel);
+  state.opening = Opening::kNone;
+  // Each line with "Number" replaces the screen, so the last one (the seed line) stays alone.
+  while (!console.files.at_end_of_file(kDeckChannel)) {
+    std::string line = console.files.read_line(kDeckChannel);
+    if (line.find("Number") == std::string::npos) continue;
+    console.clear_screen();
+    console.write_line(line);
+  }
+  console.files.close(kDeckChannel);
+  console.empty_line();
+  return quit_or(console, "Do You Want to Quit (Y or N): ", Step::kFirstCardPrompt);
+}
+
+Step entry_error_screen(Console& console, const ViewerState& state, const CardReference& ref) {
+  console.clear_screen();
+  console.write_item(kScreen, "You Entered: ", Ending::kJoined);
+  console.write_item(kScreen, ref.shown, Ending::kLineEnd);
+  console.empty_line();
+  bool empty_line_after = true;
+  switch (ref.error) {
+    case EntryError::kBadInput:
+      console.write_line("Error, Incorrect Card Number Input.");
+      empty_line_after = false;
+      break;
+    case EntryError::kPositionRange:
+      console.write_line("Position Number Must be Between 201 and 362.");
+      empty_line_after = state.entry_stage == 2;
+      break;
+    case EntryError::kCardForm:
+      console.write_line("AH Card Numbers Must Begin With an A and End with a H.");
+      break;
+    case EntryError::kCardNumberRange:
+    case EntryError::kNone:
+      console.write_line("AH Card Numbers Must Be Between 1 and 162.");
+      break;
+  }
+  if (empty_line_after) console.empty_line();
+  return prompt_of_stage(state);
+}
+
+// Makes room for the result of a lookup: the first lookup starts the list, and a full list is
+// emptied, after being written out when there is a card output file.
+void make_room(Console& console, ViewerState& state) {
+  if (state.entry_stage == 1) {
+    state.found_cards.clear();
+    return;
+  }
+  if (state.found_cards.size() < kMaxFoundCards) return;
+  if (screen_mode(state) && !state.both_flag) {
+    state.found_cards.clear();
+  } else {
+    write_full_list(console, state);
+  }
+}
+
+void print_not_found(Console& console, const ViewerState& state, std::string_view middle) {
+  console.empty_line();
+  console.write_item(kScreen, state.card_entry, Ending::kJoined);
+  console.write_item(kScreen, middle, Ending::kJoined);
+  console.write_item(kScreen, deck_name(state), Ending::kJoined);
+  console.write_item(kScreen, ".", Ending::kLineEnd);
+  console.empty_line();
+}
+
+Step lookup(Console& console, ViewerState& state) {
+  if (state.entry_stage == 1 && state.output_type == "B") {
+    state.both_flag = true;
+    state.output_type = "S";
+  }
+  make_room(console, state);
+  state.opening = Opening::kDeckFile;
+  std::optional<std::string> line = find_card_line(console, state.deck_file_name, state.card_entry);
+  state.opening = Opening::kNone;
+  if (line) {
+    state.found_cards.push_back(*line);
+    if (screen_mode(state)) {
+      show_found_cards(console, state);
+    } else {
+      console.empty_line();
+      console.write_item(kScreen, state.card_entry, Ending::kJoined);
+      console.write_item(kScreen, " Found.", Ending::kLineEnd);
+      console.empty_line();
+    }
+    return Step::kNextCardPrompt;
+  }
+  std::string note = state.card_entry + " Not in " + deck_name(state);
+  if (!screen_mode(state)) {
+    print_not_found(console, state, " not in ");
+    note += ".";
+  } else if (state.entry_stage == 1) {
+    // The first note on the screen keeps no full stop, unlike every later one.
+    print_not_found(console, state, " Not in Deckfile ");
+  } else {
+    print_not_found(console, state, " Not in ");
+    note += ".";
+  }
+  state.found_cards.push_back(note);
+  return Step::kNextCardPrompt;
+}
+
+Step normalise_and_look_up(Console& console, ViewerState& state) {
+  CardReference ref = normalise_card_reference(state.card_entry);
+  if (ref.error != EntryError::kNone) return entry_error_screen(console, state, ref);
+  state.card_entry = ref.key;
+  return lookup(console, state);
+}
+
+}  // namespace
+
+Step first_card_prompt(Console& console, ViewerState& state) {
+  console.empty_line();
+  console.write_line("Enter Either a Position Number Between 201 and 362 or");
+  console.write_line("a Card Number between 1 and 162 in the Form  A#H.");
+  console.empty_line();
+  state.card_entry = console.ask_text("Enter the Number for the Card You Wish to View: ", false);
+  state.entry_stage = 1;
+  state.card_entry = std::string(trim_blanks(state.card_entry));
+  if (state.card_entry.empty()) {
+    console.empty_line();
+    Step next =
+        quit_or(console, "Your Did Not Enter a Card Number!. Do You Want to Quit (Y or N): ",
+                Step::kFirstCardPrompt);
+    if (next == Step::kFirstCardPrompt) console.empty_line();
+    return next;
+  }
+  if (upper_case(state.card_entry) == "NUMBER") return number_command(console, state);
+  return normalise_and_look_up(console, state);
+}
+
+Step next_card_prompt(Console& console, ViewerState& state) {
+  if (screen_mode(state)) console.empty_line();
+  state.entry_stage = 2;
+  state.card_entry = console.ask_text("Enter the Next Number or Return to Exit: ", false);
+  if (state.card_entry.empty()) {
+    if (screen_mode(state) && !state.both_flag) return Step::kEnd;
+    finish_with_output_file(console, state);
+  }
+  return normalise_and_look_up(console, state);
+}
+
+void show_found_cards(Console& console, const ViewerState& state) {
+  console.clear_screen();
+  console.write_item(kScreen, "CARDS From Deckfile <", Ending::kJoined);
+  console.write_item(kScreen, deck_name(state), Ending::kJoined);
+  console.write_item(kScreen, ">", Ending::kLineEnd);
+  console.empty_line();
+  for (const std::string& entry : state.found_cards) console.write_line(entry);
+  console.empty_line();
+}
+
+}  // namespace tk::viewer

@@ -1,0 +1,26 @@
+#ifndef TK_VIEWER_OUTPUT_FILE_H_
+#define TK_VIEWER_OUTPUT_FILE_H_
+
+#include "common/console.h"
+#include "viewer/viewer.h"
+
+namespace tk::viewer {
+
+/// The default card output file, used for an empty answer to the name prompt.
+inline constexpr std::string_view kDefaultOutputFile = "CARDS.TK";
+
+/// Asks for the card output file name and tests whether the file exists (53 when it does not).
+Step choose_output_file(Console& console, ViewerState& state);
+
+/// The choice for an existing card output file: append, overwrite or another name.
+Step output_file_exists(Console& console, ViewerState& state);
+
+/// Writes the full list of ten before the finish and empties it for the lookup that goes on.
+void write_full_list(Console& console, ViewerState& state);
+
+/// The finish in file mode and both mode: writes the list, shows the count and ends the viewer.
+[[noreturn]] void finish_with_output_file(Console& console, ViewerState& state);
+
+}  // namespace tk::viewer
+
+#endif  // TK_VIEWER_OUTPUT_FILE_H_
