@@ -1,0 +1,311 @@
+#include "common/console_io_system.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/run_program.h"
+
+namespace tk {
+namespace {
+
+// Both ends of a pipe, closed when the test is done with them.
+class Pipe {
+ public:
+  Pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+    read_fd = fds[0];
+    write_fd = fds[1];
+  }
+  ~Pipe() {
+    close_read();
+    close_write();
+  }
+  void close_read() {
+    if (read_fd >= 0) ::close(read_fd);
+    read_fd = -1;
+  }
+  void close_write() {
+    if (write_fd >= 0) ::close(write_fd);
+    write_fd = -1;
+  }
+  void put(const std::string& bytes) {
+    ASSERT_EQ(::write(write_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  int read_fd = -1;
+  int write_fd = -1;
+};
+
+// Everything a descriptor still holds, up to its end (or, when it does not block, up to what
+// is there now).
+std::string drain(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+struct ReadCase {
+  const char* name;
+  std::string input;
+  // The answers read in turn; after them the rest of the input must still be unread.
+  std::vector<std::string> answers;
+  std::string unread;
+};
+
+TEST(PlainConsoleIo, ReadsOneAnswerPerLineAndNothingBeyondIt) {
+  const std::string x255(255, 'x');
+  const std::vector<ReadCase> cases = {
+      {"no input", "", {}, ""},
+      {"one line, rest left", "first\nsecond\nthird", {"first"}, "second\nthird"},
+      {"every line", "a\nb\n", {"a", "b"}, ""},
+      {"empty lines", "\n\nz\n", {"", ""}, "z\n"},
+      {"CR LF", "one\r\ntwo\r\nrest", {"one", "two"}, "rest"},
+      {"CR alone kept", "a\rb\n", {"a\rb"}, ""},
+      {"only the CR before the LF", "a\r\r\n", {"a\r"}, ""},
+      {"last line without LF", "a\nlast", {"a", "last"}, ""},
+      {"300 bytes cut, rest of line dropped",
+       std::string(300, 'x') + "\ntail\nmore",
+       {x255, "tail"},
+       "more"},
+      {"255 bytes and CR LF", x255 + "\r\n", {x255}, ""},
+      {"256 bytes and CR LF", x255 + "y\r\n", {x255}, ""},
+      {"CR as byte 256", x255 + "\r\r\nz", {x255}, "z"},
+      {"long last line without LF", x255 + "abc", {x255}, ""},
+      {"bytes as they are",
+       std::string("\t \0\xe9|\x1b\n", 7),
+       {std::string("\t \0\xe9|\x1b", 6)},
+       ""},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pipe input;
+    input.put(c.input);
+    input.close_write();
+    auto io = make_plain_console_io(input.read_fd, STDOUT_FILENO);
+    std::vector<std::string> answers;
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      std::string answer;
+      if (io->read_answer(0, answer) != AnswerStatus::kAnswer) break;
+      answers.push_back(answer);
+    }
+    EXPECT_EQ(answers, c.answers);
+    EXPECT_EQ(drain(input.read_fd), c.unread);
+    // The input is now at its end: the next question finds no answer.
+    std::string answer = "left over";
+    EXPECT_EQ(io->read_answer(0, answer), AnswerStatus::kEndOfInput);
+    EXPECT_EQ(answer, "");
+  }
+}
+
+TEST(PlainConsoleIo, EchoesAnswersAndDoesNotWaitForAKey) {
+  Pipe input;
+  input.put("k\n");
+  auto io = make_plain_console_io(input.read_fd, STDOUT_FILENO);
+  EXPECT_TRUE(io->echo_answers());
+  // The write end stays open: a wait that read a key would block here.
+  io->wait_key();
+  std::string answer;
+  EXPECT_EQ(io->read_answer(0, answer), AnswerStatus::kAnswer);
+  EXPECT_EQ(answer, "k");
+}
+
+TEST(PlainConsoleIo, HoldsOutputUntilFlushQuestionOrEnd) {
+  Pipe input;
+  Pipe screen;
+  ASSERT_EQ(::fcntl(screen.read_fd, F_SETFL, O_NONBLOCK), 0);
+  input.put("answer\n");
+  input.close_write();
+  std::string seen;
+  {
+    auto io = make_plain_console_io(input.read_fd, screen.write_fd);
+    io->write("held ");
+    seen += "[" + drain(screen.read_fd) + "]";
+    io->flush();
+    seen += "[" + drain(screen.read_fd) + "]";
+    io->write("Prompt: ");
+    std::string answer;
+    io->read_answer(8, answer);  // a question shows its prompt before it waits
+    seen += "[" + drain(screen.read_fd) + "]";
+    io->write("last");
+  }
+  seen += "[" + drain(screen.read_fd) + "]";
+  EXPECT_EQ(seen, "[][held ][Prompt: ][last]");
+}
+
+TEST(PlainConsoleIo, WritesLongOutputWhole) {
+  tk::testing::TempFolder folder;
+  std::string path = folder.file("screen");
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  std::string expected;
+  {
+    auto io = make_plain_console_io(STDIN_FILENO, fd);
+    for (int i = 0; i < 30000; ++i) {
+      std::string line = "line " + std::to_string(i) + "\n";
+      io->write(line);
+      expected += line;
+    }
+  }
+  ::close(fd);
+  EXPECT_EQ(folder.read("screen"), expected);
+}
+
+TEST(PlainConsoleIo, LosesOutputToAClosedScreenAndGoesOn) {
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &previous), 0);
+  Pipe input;
+  Pipe screen;
+  screen.close_read();
+  input.put("next\n");
+  {
+    auto io = make_plain_console_io(input.read_fd, screen.write_fd);
+    io->write("nobody reads this");
+    io->flush();
+    io->write("nor this");
+    std::string answer;
+    EXPECT_EQ(io->read_answer(0, answer), AnswerStatus::kAnswer);
+    EXPECT_EQ(answer, "next");
+    io->write("nor this, at the end");
+  }
+  ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+// Restores TERM as it was when the test began.
+class SavedTerm {
+ public:
+  SavedTerm() {
+    const char* term = std::getenv("TERM");
+    if (term != nullptr) saved_ = term;
+  }
+  ~SavedTerm() {
+    if (saved_) {
+      ::setenv("TERM", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(PlainConsoleIo, ScreenIsATerminalOnlyWithAUsableTerm) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  Pipe pipe;
+  SavedTerm saved;
+  struct Case {
+    const char* term;  // nullptr: TERM unset
+    bool on_terminal;
+    bool on_pipe;
+  };
+  const Case cases[] = {
+      {"xterm", true, false}, {"linux", true, false},  {"dumb", false, false},
+      {"", false, false},     {nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    if (c.term) {
+      ::setenv("TERM", c.term, 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+    EXPECT_EQ(make_plain_console_io(STDIN_FILENO, terminal)->screen_is_terminal(), c.on_terminal);
+    EXPECT_EQ(make_plain_console_io(STDIN_FILENO, pipe.write_fd)->screen_is_terminal(), c.on_pipe);
+  }
+  ::close(terminal);
+  ::close(master);
+}
+
+// What a child process finds after closing its standard descriptors and preparing itself.
+std::string describe_prepared_child(const std::string& folder) {
+  struct stat null_device {};
+  ::stat("/dev/null", &null_device);
+  std::string report;
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat st {};
+    bool on_null =
+        ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == null_device.st_rdev;
+    int flags = ::fcntl(fd, F_GETFL);
+    bool read_write = flags >= 0 && (flags & O_ACCMODE) == O_RDWR;
+    report += "fd " + std::to_string(fd) + (on_null ? " /dev/null" : " other") +
+              (read_write ? " read-write\n" : " not read-write\n");
+  }
+  for (int signal_number : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction action {};
+    ::sigaction(signal_number, nullptr, &action);
+    report += std::string(signal_number == SIGPIPE ? "SIGPIPE" : "SIGXFSZ") +
+              (action.sa_handler == SIG_IGN ? " ignored\n" : " not ignored\n");
+  }
+  // Past a file size limit a write fails instead of ending the process.
+  struct rlimit limit {
+    10, 10
+  };
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::string path = folder + "/limited";
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ssize_t first = ::write(fd, "0123456789ab", 12);
+  ssize_t second = ::write(fd, "cd", 2);
+  report += "writes " + std::to_string(first) + " " + std::to_string(second) +
+            (second < 0 && errno == EFBIG ? " EFBIG\n" : " other\n");
+  return report;
+}
+
+TEST(PrepareProcess, ReopensClosedStandardDescriptorsAndIgnoresWriteSignals) {
+  tk::testing::TempFolder folder;
+  Pipe report;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report.read_fd);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
+    ::close(0);
+    ::close(1);
+    ::close(2);
+    prepare_process();
+    std::string text = describe_prepared_child(folder.path());
+    ssize_t written = ::write(report.write_fd, text.data(), text.size());
+    ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  report.close_write();
+  std::string text = drain(report.read_fd);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(text,
+            "fd 0 /dev/null read-write\n"
+            "fd 1 /dev/null read-write\n"
+            "fd 2 /dev/null read-write\n"
+            "SIGPIPE ignored\n"
+            "SIGXFSZ ignored\n"
+            "writes 10 -1 EFBIG\n");
+}
+
+}  // namespace
+}  // namespace tk
