@@ -1,0 +1,107 @@
+#include "common/deck_file.h"
+
+#include <string>
+
+#include "common/error.h"
+
+namespace tk {
+
+namespace {
+
+constexpr int kDeckChannel = 1;
+constexpr int kTemporaryChannel = 2;
+constexpr int kRuleLength = 78;
+
+bool holds(std::string_view line, std::string_view text) {
+  return line.find(text) != std::string_view::npos;
+}
+
+}  // namespace
+
+void write_deck_file(Console& console, const std::string& name, double seed,
+                     const std::array<int, kCardCount>& positions,
+                     const std::array<std::string_view, kCardCount>& descriptions) {
+  console.files.open(name, FileMode::kOutput, kDeckChannel);
+  try {
+    console.write_item(kDeckChannel, std::string_view{}, Ending::kLineEnd);
+    console.write_item(kDeckChannel, kDeckHeader, Ending::kLineEnd);
+    console.write_item(kDeckChannel, std::string(kRuleLength, '-'), Ending::kLineEnd);
+    for (int card = 0; card < kCardCount; ++card) {
+      console.write_position_field(kDeckChannel, positions[card], Ending::kJoined);
+      console.write_text_field(kDeckChannel, descriptions[card], Ending::kLineEnd);
+    }
+    console.write_item(kDeckChannel, std::string_view{}, Ending::kLineEnd);
+    console.write_item(kDeckChannel, kMagicText, Ending::kLineEnd);
+    console.write_item(kDeckChannel, std::string_view{}, Ending::kLineEnd);
+    console.write_item(kDeckChannel, "File Name = ", Ending::kZoned);
+    console.write_item(kDeckChannel, name, Ending::kLineEnd);
+    console.write_item(kDeckChannel, "Number = ", Ending::kZoned);
+    console.write_item(kDeckChannel, seed, Ending::kLineEnd);
+  } catch (const Error&) {
+    // What was written so far stays in the file; the first failure is the one reported.
+    try {
+      console.files.close(kDeckChannel);
+    } catch (const Error&) {
+    }
+    throw;
+  }
+  console.files.close(kDeckChannel);
+}
+
+bool is_deck_file(Console& console, const std::string& name) {
+  console.files.close(kDeckChannel);
+  console.files.open(name, FileMode::kInput, kDeckChannel);
+  while (!console.files.at_end_of_file(kDeckChannel)) {
+    if (holds(console.files.read_line(kDeckChannel), kMagicText)) return true;
+  }
+  console.files.close(kDeckChannel);
+  return false;
+}
+
+bool is_card_line(std::string_view line) {
+  auto is_digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  return line.size() >= 4 && is_digit(line[0]) && is_digit(line[1]) && is_digit(line[2]) &&
+         line[3] == ' ';
+}
+
+std::optional<std::string> find_card_line(Console& console, const std::string& name,
+                                          std::string_view key) {
+  console.files.close(kDeckChannel);
+  console.files.open(name, FileMode::kInput, kDeckChannel);
+  while (!console.files.at_end_of_file(kDeckChannel)) {
+    std::string line = console.files.read_line(kDeckChannel);
+    if (is_card_line(line) && holds(line, key)) return line;
+  }
+  return std::nullopt;
+}
+
+int rewrite_without(Console& console, const std::string& name, std::string_view key) {
+  console.files.open(std::string(kTemporaryDeckFile), FileMode::kOutput, kTemporaryChannel);
+  try {
+    console.files.close(kDeckChannel);
+    console.files.open(name, FileMode::kInput, kDeckChannel);
+  } catch (const Error&) {
+    // Nothing has been written to the temporary file yet, so closing it cannot fail on its text.
+    try {
+      console.files.close(kTemporaryChannel);
+    } catch (const Error&) {
+    }
+    throw;
+  }
+  int left_out = 0;
+  while (!console.files.at_end_of_file(kDeckChannel)) {
+    std::string line = console.files.read_line(kDeckChannel);
+    // The file name and number lines can hold the key too; they are the deck's only record of
+    // how it was made, so only card lines are ever left out.
+    if (is_card_line(line) && holds(line, key)) {
+      ++left_out;
+    } else {
+      console.write_item(kTemporaryChannel, line, Ending::kLineEnd);
+    }
+  }
+  console.files.close(kDeckChannel);
+  console.files.close(kTemporaryChannel);
+  return left_out;
+}
+
+}  // namespace tk
