@@ -177,6 +177,9 @@ TEST(ParseNumberAnswer, ValueIsTheDoubleNearestTheTypedDecimal) {
       {"1.7976931348623159e308", kOverflow},
       {"1e309", kOverflow},
       {"-1e309", kOverflow},
+      {"1e309!", kOverflow},
+      // The form is checked before the value: a faulty answer is refused even when too large.
+      {"1e309x", kRedo},
       {"1000e306", kOverflow},
       {"1e99999999999999999999", kOverflow},
       {"0.001e311", ok(1e308)},
@@ -212,6 +215,7 @@ TEST(ParseNumberAnswer, HexadecimalAndOctalLiterals) {
       {"&O", kRedo},
       {"&", kRedo},
       {"& H10", kRedo},
+      {"& 17", kRedo},
       {"&H 10", kRedo},
       {"&H1 0", kRedo},
       {"&H1G", kRedo},
