@@ -1,0 +1,22 @@
+#ifndef TK_GENERATOR_CATALOGUE_H_
+#define TK_GENERATOR_CATALOGUE_H_
+
+#include <array>
+#include <string_view>
+
+#include "common/deck_file.h"
+
+namespace tk::generator {
+
+/// The width of every card description line.
+inline constexpr int kCardLineWidth = 75;
+
+/// The card catalogue: element c - 1 is the 75-character description line of card c (A<c>H).
+const std::array<std::string_view, kCardCount>& catalogue();
+
+/// The description line of card `card` (1..162).
+std::string_view catalogue_line(int card);
+
+}  // namespace tk::generator
+
+#endif  // TK_GENERATOR_CATALOGUE_H_
