@@ -22,10 +22,10 @@ struct NumberAnswer {
   double value = 0;
 };
 
-/// C5: takes a typed line apart as exactly one text item; nothing when "Redo from start".
+/// Takes a typed line apart as exactly one text item; nothing when "Redo from start".
 std::optional<std::string> parse_text_answer(std::string_view line);
 
-/// C6: takes a typed line apart as exactly one number (blanks ignored, &H/&O, type marks, D/E).
+/// Takes a typed line apart as exactly one number (blanks ignored, &H/&O, type marks, D/E).
 NumberAnswer parse_number_answer(std::string_view line);
 
 }  // namespace tk

@@ -10,10 +10,10 @@ namespace tk {
 /// The entry errors that a typed card reference can give.
 enum class EntryError {
   kNone,
-  kBadInput,          // E1: length not 1..5, or nothing between A and H
-  kPositionRange,     // E2: position number outside 201..362
-  kCardForm,          // E3: card number not beginning with A or not ending with H
-  kCardNumberRange,   // E4: card number outside 1..162
+  kBadInput,         // length not 1..5, or nothing between A and H
+  kPositionRange,    // position number outside 201..362
+  kCardForm,         // card number not beginning with A or not ending with H
+  kCardNumberRange,  // card number outside 1..162
 };
 
 /// The result of normalise_card_reference.

@@ -34,29 +34,29 @@ class Console {
   /// The program's text files (channels 1..3), also reachable through write_item's target.
   TextFiles files;
 
-  /// C1: clears the screen and homes the cursor (a form feed alone when not a terminal).
+  /// Clears the screen and homes the cursor (a form feed alone when not a terminal).
   void clear_screen();
-  /// C2: writes a text item to the screen (fit rule, wrap at column 80) or to a channel.
+  /// Writes a text item to the screen (fit rule, wrap at column 80) or to a channel.
   void write_item(int target, std::string_view text, Ending ending);
-  /// C2: writes an integer item as number_text gives it.
+  /// Writes an integer item as number_text gives it.
   void write_item(int target, int value, Ending ending);
-  /// C2: writes a real item as number_text gives it.
+  /// Writes a real item as number_text gives it.
   void write_item(int target, double value, Ending ending);
-  /// C2 shorthand: a text item that ends the line on the screen.
+  /// A text item that ends the line on the screen.
   void write_line(std::string_view text) { write_item(kScreen, text, Ending::kLineEnd); }
-  /// C2 shorthand: an empty line on the screen.
+  /// An empty line on the screen.
   void empty_line() { write_item(kScreen, std::string_view{}, Ending::kLineEnd); }
-  /// C4: writes a position number 201..362 through the format "### ".
+  /// Writes a position number 201..362 through the format "### ".
   void write_position_field(int target, int position, Ending ending);
-  /// C4: writes a text through the format "&".
+  /// Writes a text through the format "&".
   void write_text_field(int target, std::string_view text, Ending ending);
   /// Writes bytes at the cursor without the fit rule, wrapping at column 80.
   void write_raw(std::string_view text);
 
-  /// C5: asks with `prompt` (and "? " when `question_mark`), and takes the line apart as one
-  /// text item, asking again after "Redo from start". A break or end of input stops the program.
+  /// Asks with `prompt` (and "? " when `question_mark`), and takes the line apart as one
+  /// Text item, asking again after "Redo from start". A break or end of input stops the program.
   std::string ask_text(std::string_view prompt, bool question_mark);
-  /// C6: as ask_text, but the answer is one number; "Overflow" and "Redo from start" ask again.
+  /// As ask_text, but the answer is one number; "Overflow" and "Redo from start" ask again.
   double ask_number(std::string_view prompt, bool question_mark);
 
   /// The screen's current column, 0..80.
@@ -66,11 +66,11 @@ class Console {
   /// Writes out pending screen output (before a child program writes to the screen).
   void flush() { io_.flush(); }
 
-  /// C9's report line: "Unrecoverable error--" joined, then the number as an integer item that
-  /// ends the line.
+  /// The error trap's report line: "Unrecoverable error--" joined, then the number as an integer
+  /// item that Ends the line.
   void report_unrecoverable(int code);
-  /// C10: closes every file (raising a failure to write them out) and ends the program with
-  /// status 0 by throwing Stop{0}.
+  /// Closes every file (raising a failure to write them out) and ends the program with
+  /// Status 0 by throwing Stop{0}.
   [[noreturn]] void end_program();
 
   /// Stops after a break or end of input: "*Break*", the return line, the key wait; throws Stop.
@@ -78,7 +78,7 @@ class Console {
   /// Stops after a trap's report line: the return line and the key wait; throws Stop.
   [[noreturn]] void stop_after_report();
   /// Stops on an error raised while the trap handles another: the message on a new line, the
-  /// return line and the key wait; throws Stop.
+  /// Return line and the key wait; throws Stop.
   [[noreturn]] void stop_with_message(int code);
 
  private:
@@ -91,7 +91,7 @@ class Console {
   int screen_column_ = 0;
 };
 
-/// C7: upper-cases the answer (letters a to z only) and compares it whole with `letter`.
+/// Upper-cases the answer (letters a to z only) and compares it whole with `letter`.
 bool answer_is(std::string_view answer, std::string_view letter);
 
 /// Upper-cases the letters a to z and leaves every other byte as it is.

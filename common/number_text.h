@@ -6,9 +6,9 @@
 
 namespace tk {
 
-/// C3: an integer as the sign character, the digits and one blank (' 53 ', '-1 ').
+/// An integer as the sign character, the digits and one blank (' 53 ', '-1 ').
 std::string number_text(int value);
-/// C3: a real rounded to 16 significant digits in the sign, number, blank frame (' .5 ', ' 1D+16 ').
+/// A real rounded to 16 significant digits in the sign, number, blank frame (' .5 ', ' 1D+16 ').
 std::string number_text(double value);
 
 }  // namespace tk
