@@ -1,0 +1,113 @@
+#include "common/error.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/text_file.h"
+#include "tests/run_program.h"
+
+namespace tk {
+namespace {
+
+using testing::TempFolder;
+
+TEST(ErrorTest, ErrnoMapsOntoTheErrorTable) {
+  struct Case {
+    int system_errno;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {ENOTDIR, kPathNotFound},     {EACCES, kPermissionDenied},
+      {EPERM, kPermissionDenied},   {EROFS, kPermissionDenied},
+      {ENOSPC, kDiskFull},          {EFBIG, kDiskFull},
+      {EDQUOT, kDiskFull},          {EISDIR, kPathFileAccessError},
+      {ENAMETOOLONG, kBadFileName}, {ELOOP, kBadFileName},
+      {EMFILE, kTooManyFiles},      {ENFILE, kTooManyFiles},
+      {EIO, kDeviceIoError},        {EBADF, kDeviceIoError},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(error_code_for_errno(c.system_errno, "deck.dek"), c.code) << strerror(c.system_errno);
+  }
+}
+
+TEST(ErrorTest, AMissingFileIsToldFromAMissingFolder) {
+  TempFolder folder;
+  folder.write("plain.txt", "x");
+  struct Case {
+    std::string path;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"no_such_file_here.dek", kFileNotFound},
+      {folder.file("missing.dek"), kFileNotFound},
+      {folder.file("nofolder/missing.dek"), kPathNotFound},
+      {folder.file("a/b/missing.dek"), kPathNotFound},
+      {folder.file("plain.txt/missing.dek"), kPathNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_code_for_errno(ENOENT, c.path), c.code) << c.path;
+}
+
+TEST(ErrorTest, ThrowSystemErrorKeepsTheErrnoAndTheMessage) {
+  try {
+    throw_system_error(ENOSPC, "deck.dek");
+    FAIL() << "nothing raised";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kDiskFull);
+    EXPECT_EQ(e.system_errno(), ENOSPC);
+    EXPECT_STREQ(e.what(), "Disk full");
+  }
+}
+
+TEST(ErrorTest, MessagesOfTheTable) {
+  struct Case {
+    int code;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {5, "Illegal function call"},    {6, "Overflow"},
+      {52, "Bad file name or number"}, {53, "File not found"},
+      {55, "File already open"},       {62, "Input past end of file"},
+      {72, "Disk-media error"},        {75, "Path/File access error"},
+      {76, "Path not found"},          {19, "Unprintable error"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(error_message(c.code), c.message) << c.code;
+}
+
+TEST(ErrorTest, TooManyOpenFilesAtAnOpen) {
+  TempFolder folder;
+  folder.write("deck.dek", "CoTkDeCk\r\n");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 32;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  while (true) {
+    int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) break;
+    taken.push_back(fd);
+  }
+  int code = 0;
+  {
+    TextFiles files;
+    try {
+      files.open(folder.file("deck.dek"), FileMode::kInput, 1);
+    } catch (const Error& e) {
+      code = e.code();
+    }
+  }
+  for (int fd : taken) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(code, kTooManyFiles);
+}
+
+}  // namespace
+}  // namespace tk
