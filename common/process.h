@@ -1,0 +1,48 @@
+#ifndef TK_COMMON_PROCESS_H_
+#define TK_COMMON_PROCESS_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+
+namespace tk {
+
+/// The longest command text the command interpreter is given.
+inline constexpr std::size_t kMaxCommandText = 124;
+
+/// How a run of the command interpreter ended.
+struct CommandOutcome {
+  /// True when a signal ended the interpreter; `status` is then the signal's number.
+  bool killed = false;
+  /// The interpreter's exit status, or the number of the signal that ended it.
+  int status = 0;
+  /// True when the interpreter ended by itself with exit status 0.
+  bool succeeded() const { return !killed && status == 0; }
+};
+
+/// The interpreter to start: the value of the first entry of `environment` (a null-ended list)
+/// that begins with "COMSPEC=", else tkcmd beside `own_program` or in its ../libexec/talvek.
+std::string find_command_interpreter(const char* const* environment,
+                                     const std::string& own_program);
+
+/// The absolute path of the running program, or "" when the system does not tell it.
+std::string own_program_path();
+
+/// Starts `program` with the arguments "/C" and `command_text`, standard input on /dev/null,
+/// and waits for it; raises 5 for a text over 124 characters or a failed start, 7 when the
+/// system has too little memory to start it.
+CommandOutcome run_interpreter(const std::string& program, std::string_view command_text);
+
+/// Writes out the screen, runs `command_text` through the command interpreter and waits; the
+/// screen column is 0 afterwards, whatever the interpreter wrote.
+CommandOutcome run_command(Console& console, std::string_view command_text);
+
+/// The error number a failed command stands for: its exit status when the error table knows
+/// that number, 57 otherwise and when a signal ended it.
+int command_failure_code(const CommandOutcome& outcome);
+
+}  // namespace tk
+
+#endif  // TK_COMMON_PROCESS_H_
