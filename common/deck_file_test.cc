@@ -159,8 +159,11 @@ TEST(DeckFileTest, IsDeckFileLooksForTheMagicTextOnAnyLine) {
   for (const Case& c : cases) {
     TempFolder folder;
     folder.write("deck.dek", c.bytes);
+    folder.write("other.txt", "CoTkDeCk\r\n");
     FakeConsoleIo io;
     Console console(io);
+    // A file still open on channel 1 from an earlier test gives way to the new one.
+    console.files.open(folder.file("other.txt"), FileMode::kInput, 1);
     EXPECT_EQ(is_deck_file(console, folder.file("deck.dek")), c.deck) << c.what;
     EXPECT_EQ(console.files.is_open(1), c.deck) << c.what;
     if (c.deck) {
