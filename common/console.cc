@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kZoneWidth = 14;
 
-bool is_printable(unsigned char byte) { return byte >= 32; }
+bool is_printable(unsigned char byte) {
+  return byte >= 32;
+}
 
 }  // namespace
 
@@ -104,7 +106,9 @@ void Console::write_text_field(int target, std::string_view text, Ending ending)
   write_item(target, text, ending);
 }
 
-void Console::write_raw(std::string_view text) { write_screen(text); }
+void Console::write_raw(std::string_view text) {
+  write_screen(text);
+}
 
 std::string Console::read_one_answer() {
   std::string answer;
@@ -166,6 +170,7 @@ void Console::end_program() {
 namespace {
 
 [[noreturn]] void return_to_system(Console& console, ConsoleIo& io) {
+  if (console.screen_column() > 0) console.write_raw("\n");
   console.write_line(kHitAnyKeyToReturn);
   // The files are closed before the key wait, so that nothing is lost if the user never
   // presses a key.
@@ -183,9 +188,12 @@ void Console::stop_on_break() {
   return_to_system(*this, io_);
 }
 
-void Console::stop_after_report() { return_to_system(*this, io_); }
+void Console::stop_after_report() {
+  return_to_system(*this, io_);
+}
 
 void Console::stop_with_message(int code) {
+  // The message stands on a line of its own, even when the trap was halfway through a line.
   if (screen_column_ > 0) write_screen("\n");
   write_line(error_message(code));
   return_to_system(*this, io_);

@@ -4,10 +4,12 @@ namespace tk::testing {
 
 FakeConsoleIo::FakeConsoleIo(std::string_view input) : input_(input) {}
 
-AnswerStatus FakeConsoleIo::read_answer(int /*column*/, std::string& answer) {
+AnswerStatus FakeConsoleIo::read_answer(int column, std::string& answer) {
   answer.clear();
+  answer_columns_.push_back(column);
   if (break_next_) {
     break_next_ = false;
+    answer = typed_before_break_;
     return AnswerStatus::kBreak;
   }
   if (position_ >= input_.size()) return AnswerStatus::kEndOfInput;

@@ -1,9 +1,9 @@
 #ifndef TK_TESTS_FAKE_CONSOLE_IO_H_
 #define TK_TESTS_FAKE_CONSOLE_IO_H_
 
-#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console_io.h"
 
@@ -18,16 +18,26 @@ class FakeConsoleIo : public ConsoleIo {
   void write(std::string_view bytes) override { output_ += bytes; }
   void flush() override {}
   AnswerStatus read_answer(int column, std::string& answer) override;
-  bool echo_answers() const override { return true; }
+  bool echo_answers() const override { return echo_answers_; }
   void wait_key() override { ++key_waits_; }
-  bool screen_is_terminal() const override { return false; }
+  bool screen_is_terminal() const override { return screen_is_terminal_; }
 
   /// Everything written to the screen so far.
   const std::string& output() const { return output_; }
   /// How many times a key was waited for.
   int key_waits() const { return key_waits_; }
-  /// Ends the input after the answers given so far: the next read gives a break.
-  void break_next() { break_next_ = true; }
+  /// Ends the input after the answers given so far: the next read gives a break, with `typed`
+  /// as what the line editor had shown of the answer when the break came.
+  void break_next(std::string_view typed = {}) {
+    break_next_ = true;
+    typed_before_break_ = typed;
+  }
+  /// Plays a terminal that shows the answers itself (the console then does not echo them).
+  void set_echo_answers(bool echo) { echo_answers_ = echo; }
+  /// Plays a screen that takes escape sequences.
+  void set_screen_is_terminal(bool terminal) { screen_is_terminal_ = terminal; }
+  /// The screen column given with each answer read so far.
+  const std::vector<int>& answer_columns() const { return answer_columns_; }
 
  private:
   std::string input_;
@@ -35,6 +45,10 @@ class FakeConsoleIo : public ConsoleIo {
   std::string output_;
   int key_waits_ = 0;
   bool break_next_ = false;
+  std::string typed_before_break_;
+  bool echo_answers_ = true;
+  bool screen_is_terminal_ = false;
+  std::vector<int> answer_columns_;
 };
 
 }  // namespace tk::testing
