@@ -306,7 +306,18 @@ std::string TextFiles::read_line(int channel) {
       file.ended = true;
       return line;
     }
-    char ch = file.buffer[file.position];
+    // Ordinary bytes are taken a run at a time; only the four special ones stop the run.
+    const char* start = file.buffer.data() + file.position;
+    const char* stop = file.buffer.data() + file.length;
+    const char* special = std::find_if(start, stop, [](char byte) {
+      return byte == '\0' || byte == kLineFeed || byte == kCarriageReturn || byte == kCtrlZ;
+    });
+    std::size_t run = static_cast<std::size_t>(special - start);
+    if (line.size() + run > kMaxLineLength) throw Error(kIllegalFunctionCall);
+    line.append(start, run);
+    file.position += run;
+    if (special == stop) continue;
+    char ch = *special;
     if (ch == kCtrlZ) {
       // The Ctrl-Z stays unread: it ends the file for every later call.
       file.ended = true;
@@ -323,8 +334,6 @@ std::string TextFiles::read_line(int channel) {
       if (file.buffer[file.position] == kLineFeed) ++file.position;
       return line;
     }
-    if (line.size() == kMaxLineLength) throw Error(kIllegalFunctionCall);
-    line += ch;
   }
 }
 
