@@ -48,6 +48,7 @@ struct ReadCase {
 TEST(TextFilesTest, ReadLineSplitsLinesByTheReaderRules) {
   const std::string x(32767, 'x');
   const std::string y(32766, 'y');
+  const std::string a(21000, 'a');
   const std::vector<ReadCase> cases = {
       {"empty file", "", {}},
       {"one empty line", "\r\n", {""}},
@@ -71,6 +72,14 @@ TEST(TextFilesTest, ReadLineSplitsLinesByTheReaderRules) {
       // The CR is the last byte of the first buffer and its LF the first of the next.
       {"CR LF split across buffers", x + "\r\n" + y + "\r\nend", {x, y, "end"}},
       {"longest line", x, {x}},
+      {"line across buffers",
+       a + "\r\n" + a + "\r\n" + a + "\r\n" + std::string(5000, 'b'),
+       {a, a, a, std::string(5000, 'b')}},
+      {"Ctrl-Z first in the next buffer",
+       x + "\r\n" + std::string(32765, 'z') +
+           "\r\n\x1a"
+           "junk\r\n",
+       {x, std::string(32765, 'z')}},
   };
   for (const ReadCase& c : cases) {
     TempFolder folder;
