@@ -1,0 +1,441 @@
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "generator/catalogue.h"
+#include "generator/shuffle.h"
+#include "tests/run_program.h"
+
+namespace tk::generator {
+namespace {
+
+using tk::testing::RunResult;
+using tk::testing::TempFolder;
+using Files = std::map<std::string, std::string>;
+
+// In the folder listings, a folder and a symbolic link (followed by its target) stand as
+// these texts instead of their contents.
+const std::string kFolderMark = "<folder>";
+const std::string kLinkMark = "<link>";
+
+const std::string kBreak = "*Break*\nHit any key to return to system\n";
+
+std::string banner() {
+  return "\f"
+         "                      Talvek Deck Generation Program\n"
+         "                                     for\n"
+         "                       The Creation of DodiZuza Files\n"
+         "                                     for\n"
+         "                    Playing Talvek, Yorsa, and Kemharo\n"
+         "                                   by PBEM\n"
+         "\n"
+         "                   The PBEM System Uses the Companion Manual\n"
+         "                                  TKPBEM.TXT\n"
+         "                          and the Companion Programs\n"
+         "                        TKDKVIEW.EXE for Viewing Cards\n"
+         "                                     and\n"
+         "                        TKDKDEL.EXE for Removing Cards\n"
+         " \n"
+         "                                 Version 1.3\n"
+         "\n"
+         "                                January 1, 1993\n"
+         "\n"
+         "\n";
+}
+
+std::string seed_question(const std::string& answer) {
+  return "Input a Number between 32768 and -32768. Decimal Numbers are Allowed.\n\nEnter Number: " +
+         answer + "\n";
+}
+
+std::string seed_not_entered(const std::string& answer) {
+  return "\f\nYou Did Not Enter a Number.\n\nDo You Want to Leave the Program, (Y or N): ? " +
+         answer + "\n\n";
+}
+
+std::string seed_out_of_range(const std::string& shown) {
+  return "\fYou Entered: " + shown + "\n\nNumber must be between 32768 and -32768.\n\n";
+}
+
+std::string name_question(const std::string& answer) {
+  return " \nEnter the Name of the DeckFile You Wish to Create: ? " + answer + "\n";
+}
+
+std::string name_missing(const std::string& answer) {
+  return "\f\nYou Did Not Enter a File Name.\n\nDo You Want to Leave the Program, (Y or N): ? " +
+         answer + "\n";
+}
+
+std::string file_exists(const std::string& shown, const std::string& answer) {
+  return "\f\nFile " + shown + " Exists.\n\nDo You Want to Overwrite It? (Y or N): " + answer +
+         "\n";
+}
+
+std::string closing_banner() {
+  return " \n"
+         "            Copyright (c) 2026 The Talvek PBEM suite developers\n"
+         "                Distributed under the MIT License; see the LICENSE file.\n"
+         " \n"
+         "            \n"
+         "                         \n";
+}
+
+std::string final_message(const std::string& shown, const std::string& number) {
+  return "\f\nThe Deckfile <" + shown + "> has been Created Using the Number: " + number + "\n" +
+         closing_banner();
+}
+
+std::string leaving() {
+  return "\f" + closing_banner();
+}
+
+// The deck file that `seed` must give, built from the catalogue and the shuffle (both checked
+// on their own); `number` is the seed's text as the file shows it.
+std::string deck_file(const std::string& name, double seed, const std::string& number) {
+  DeckArray deck = shuffled_deck(seed);
+  std::string file = "\r\n";
+  file += "PN  Type                           RN     1 2b  3 4c 5o  6 7w  8  9  0r     #\r\n";
+  file += std::string(78, '-') + "\r\n";
+  for (int card = 1; card <= kCardCount; ++card) {
+    file += std::to_string(200 + deck[card - 1]) + " " + std::string(catalogue_line(card)) + "\r\n";
+  }
+  file += "\r\nCoTkDeCk\r\n\r\n";
+  file += "File Name =   " + name + "\r\n";
+  file += "Number =      " + number + "\r\n";
+  return file;
+}
+
+Files folder_contents(const TempFolder& folder) {
+  Files files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      files[name] = kLinkMark + std::filesystem::read_symlink(entry.path()).string();
+    } else {
+      files[name] = entry.is_directory() ? kFolderMark : folder.read(name);
+    }
+  }
+  return files;
+}
+
+TEST(GeneratorTest, WorkedExampleGivesItsDeckFileAndTranscript) {
+  TempFolder folder;
+  RunResult run = tk::testing::run_program("tkdkgen", folder.path(), "1\nGAME1.DEK\n");
+  EXPECT_EQ(run.output, banner() + seed_question("1") + name_question("GAME1.DEK") +
+                            final_message("GAME1.DEK", " 1 "));
+  EXPECT_EQ(run.error_output, "");
+  EXPECT_EQ(run.status, 0);
+
+  // The lines quoted for this deck stand literally; cards 4..159 come from the catalogue.
+  std::string expected =
+      "\r\n"
+      "PN  Type                           RN     1 2b  3 4c 5o  6 7w  8  9  0r     #\r\n" +
+      std::string(78, '-') +
+      "\r\n"
+      "280 Move +1                         6  (  1  1  1  1  1  1  1  1  1  1 )   A1H \r\n"
+      "339 Move +1                         5  (  1  2  2  2  2  2  2  2  2  2 )   A2H \r\n"
+      "315 Move +1 - Ford                  5  ( -1 -1  3  3  3  3  3  3  3  3 )   A3H \r\n";
+  DeckArray deck = shuffled_deck(1.0);
+  for (int card = 4; card <= 159; ++card) {
+    expected +=
+        std::to_string(200 + deck[card - 1]) + " " + std::string(catalogue_line(card)) + "\r\n";
+  }
+  expected +=
+      "220 Rally All                       0  ( -1  2 -1 -4 -5  4  6  8  7  0 ) A160H \r\n"
+      "245 Move +1 (R) / Concealed -1     -3  (  1  1 -2 -1 -1  5  7  1  8  1 ) A161H \r\n"
+      "360 Move +1 (R) / Concealed -1     -4  ( -1  2 -3 -2 -2  6  1  2  9  2 ) A162H \r\n"
+      "\r\n"
+      "CoTkDeCk\r\n"
+      "\r\n"
+      "File Name =   GAME1.DEK\r\n"
+      "Number =       1 \r\n";
+  EXPECT_EQ(folder_contents(folder), (Files{{"GAME1.DEK", expected}}));
+  EXPECT_EQ(expected.size(), 13341u);
+}
+
+struct DialogueCase {
+  const char* label;
+  Files before;  // files in the folder when the program starts
+  std::string input;
+  std::string transcript;  // the whole screen output
+  int status;
+  Files after;  // every file in the folder at the end
+};
+
+void run_cases(const std::vector<DialogueCase>& cases) {
+  for (const DialogueCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    for (const auto& [name, bytes] : c.before) {
+      if (bytes == kFolderMark) {
+        std::filesystem::create_directory(folder.file(name));
+      } else if (bytes.starts_with(kLinkMark)) {
+        std::filesystem::create_symlink(bytes.substr(kLinkMark.size()), folder.file(name));
+      } else {
+        folder.write(name, bytes);
+      }
+    }
+    RunResult run = tk::testing::run_program("tkdkgen", folder.path(), c.input);
+    EXPECT_EQ(run.output, c.transcript);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(folder_contents(folder), c.after);
+  }
+}
+
+TEST(GeneratorTest, SeedDialogue) {
+  const std::string named = name_question("D.DEK");
+  run_cases({
+      {"zero, then stay",
+       {},
+       "0\nn\n2\nD.DEK\n",
+       banner() + seed_question("0") + seed_not_entered("n") + seed_question("2") + named +
+           final_message("D.DEK", " 2 "),
+       0,
+       {{"D.DEK", deck_file("D.DEK", 2, " 2 ")}}},
+      {"empty, -0 and 0.0 all count as no number",
+       {},
+       "\nN\n-0\nn\n0.0\nn\n1.5\nD.DEK\n",
+       banner() + seed_question("") + seed_not_entered("N") + seed_question("-0") +
+           seed_not_entered("n") + seed_question("0.0") + seed_not_entered("n") +
+           seed_question("1.5") + named + final_message("D.DEK", " 1.5 "),
+       0,
+       {{"D.DEK", deck_file("D.DEK", 1.5, " 1.5 ")}}},
+      {"out of range above, below and by a fraction",
+       {},
+       "32769\n-32768.5\n32768.5\n32768\nD.DEK\n",
+       banner() + seed_question("32769") + seed_out_of_range(" 32769 ") +
+           seed_question("-32768.5") + seed_out_of_range("-32768.5 ") + seed_question("32768.5") +
+           seed_out_of_range(" 32768.5 ") + seed_question("32768") + named +
+           final_message("D.DEK", " 32768 "),
+       0,
+       {{"D.DEK", deck_file("D.DEK", 32768, " 32768 ")}}},
+      {"lower bound",
+       {},
+       "-32768\nD.DEK\n",
+       banner() + seed_question("-32768") + named + final_message("D.DEK", "-32768 "),
+       0,
+       {{"D.DEK", deck_file("D.DEK", -32768, "-32768 ")}}},
+      {"not a number is asked again",
+       {},
+       "abc\n-2.5\nD.DEK\n",
+       banner() + "Input a Number between 32768 and -32768. Decimal Numbers are Allowed.\n\n" +
+           "Enter Number: abc\n\nRedo from start\nEnter Number: -2.5\n" + named +
+           final_message("D.DEK", "-2.5 "),
+       0,
+       {{"D.DEK", deck_file("D.DEK", -2.5, "-2.5 ")}}},
+      {"leave with Y",
+       {},
+       "0\nY\n",
+       banner() + seed_question("0") + seed_not_entered("Y") + leaving(),
+       0,
+       {}},
+      {"leave with no",
+       {},
+       "0\nno\n",
+       banner() + seed_question("0") + seed_not_entered("no") + leaving(),
+       0,
+       {}},
+      {"leave with x",
+       {},
+       "0\nx\n",
+       banner() + seed_question("0") + seed_not_entered("x") + leaving(),
+       0,
+       {}},
+      {"leave with an empty answer",
+       {},
+       "0\n\n",
+       banner() + seed_question("0") + seed_not_entered("") + leaving(),
+       0,
+       {}},
+  });
+}
+
+TEST(GeneratorTest, NameDialogue) {
+  const std::string start = banner() + seed_question("1");
+  const std::string deck = deck_file("GAME1.DEK", 1, " 1 ");
+  run_cases({
+      {"empty name, then stay",
+       {},
+       "1\n\nn\nGAME1.DEK\n",
+       start + name_question("") + name_missing("n") + name_question("GAME1.DEK") +
+           final_message("GAME1.DEK", " 1 "),
+       0,
+       {{"GAME1.DEK", deck}}},
+      {"empty name, then leave",
+       {},
+       "1\n\ny\n",
+       start + name_question("") + name_missing("y") + leaving(),
+       0,
+       {}},
+      {"blank name, then leave with an empty answer",
+       {},
+       "1\n   \n\n",
+       start + name_question("   ") + name_missing("") + leaving(),
+       0,
+       {}},
+      {"lower case and blanks: the file as typed, messages upper-cased",
+       {},
+       "1\n  game1.dek  \n",
+       start + name_question("  game1.dek  ") + final_message("GAME1.DEK", " 1 "),
+       0,
+       {{"game1.dek", deck_file("game1.dek", 1, " 1 ")}}},
+      {"a quoted name may hold a comma",
+       {},
+       "1\n\"a,b.dek\"\n",
+       start + name_question("\"a,b.dek\"") + final_message("A,B.DEK", " 1 "),
+       0,
+       {{"a,b.dek", deck_file("a,b.dek", 1, " 1 ")}}},
+      {"a comma outside quotes is asked again",
+       {},
+       "1\nDECK,1\nD.DEK\n",
+       start + name_question("DECK,1") + "\nRedo from start\n" +
+           "Enter the Name of the DeckFile You Wish to Create: ? D.DEK\n" +
+           final_message("D.DEK", " 1 "),
+       0,
+       {{"D.DEK", deck_file("D.DEK", 1, " 1 ")}}},
+      {"long name: each text of the final message fits on its own",
+       {},
+       "1\nabcdefghijklmnopqrstuvwxyz.dek\n",
+       start +
+           " \nEnter the Name of the DeckFile You Wish to Create: ? abcdefghijklmnopqrstuvwxyz.\n" +
+           "dek\n\f\nThe Deckfile <ABCDEFGHIJKLMNOPQRSTUVWXYZ.DEK\n> has been Created Using " +
+           "the Number:  1 \n" + closing_banner(),
+       0,
+       {{"abcdefghijklmnopqrstuvwxyz.dek", deck_file("abcdefghijklmnopqrstuvwxyz.dek", 1, " 1 ")}}},
+  });
+}
+
+TEST(GeneratorTest, ExistingFile) {
+  const std::string start = banner() + seed_question("1") + name_question("game1.dek");
+  const std::string deck = deck_file("game1.dek", 1, " 1 ");
+  const Files before = {{"game1.dek", "old\r\n"}};
+  std::vector<DialogueCase> cases = {
+      {"n: the name is asked again after a clear",
+       before,
+       "1\ngame1.dek\nn\nOTHER.DEK\n",
+       start + file_exists("GAME1.DEK", "n") + "\f" + name_question("OTHER.DEK") +
+           final_message("OTHER.DEK", " 1 "),
+       0,
+       {{"game1.dek", "old\r\n"}, {"OTHER.DEK", deck_file("OTHER.DEK", 1, " 1 ")}}},
+      {"n, then leave", before, "1\ngame1.dek\nN\n\ny\n",
+       start + file_exists("GAME1.DEK", "N") + "\f" + name_question("") + name_missing("y") +
+           leaving(),
+       0, before},
+  };
+  for (const char* answer : {"y", "Y", "x", "no", ""}) {
+    cases.push_back({"overwrite",
+                     before,
+                     std::string("1\ngame1.dek\n") + answer + "\n",
+                     start + file_exists("GAME1.DEK", answer) + final_message("GAME1.DEK", " 1 "),
+                     0,
+                     {{"game1.dek", deck}}});
+  }
+  run_cases(cases);
+}
+
+TEST(GeneratorTest, EndOfInputAtEachQuestionStops) {
+  const std::string start = banner() + seed_question("1");
+  const Files existing = {{"X", "old\r\n"}};
+  run_cases({
+      {"number",
+       {},
+       "",
+       banner() +
+           "Input a Number between 32768 and -32768. Decimal Numbers are Allowed.\n\n"
+           "Enter Number: " +
+           kBreak,
+       1,
+       {}},
+      {"leave after no number",
+       {},
+       "0\n",
+       banner() + seed_question("0") +
+           "\f\nYou Did Not Enter a Number.\n\nDo You Want to Leave the Program, (Y or N): ? " +
+           kBreak,
+       1,
+       {}},
+      {"name",
+       {},
+       "1\n",
+       start + " \nEnter the Name of the DeckFile You Wish to Create: ? " + kBreak,
+       1,
+       {}},
+      {"leave after no name",
+       {},
+       "1\n\n",
+       start + name_question("") +
+           "\f\nYou Did Not Enter a File Name.\n\nDo You Want to Leave the Program, (Y or N): ? " +
+           kBreak,
+       1,
+       {}},
+      {"overwrite", existing, "1\nX\n",
+       start + name_question("X") +
+           "\f\nFile X Exists.\n\nDo You Want to Overwrite It? (Y or N): " + kBreak,
+       1, existing},
+  });
+}
+
+TEST(GeneratorTest, FileErrorsAreReportedAndStop) {
+  const std::string start = banner() + seed_question("1");
+  const std::string stop = "Hit any key to return to system\n";
+  run_cases({
+      {"missing folder",
+       {},
+       "1\nnofolder/x.dek\n",
+       start + name_question("nofolder/x.dek") + "Unrecoverable error-- 76 \n" + stop,
+       1,
+       {}},
+      {"a folder where the file should be",
+       {{"sub", kFolderMark}},
+       "1\nsub\n",
+       start + name_question("sub") + "Unrecoverable error-- 75 \n" + stop,
+       1,
+       {{"sub", kFolderMark}}},
+      // The existence test finds no file behind the dangling link (53), but writing through
+      // it fails as well: only the test's 53 leads to the writing.
+      {"file not found while writing",
+       {{"x", kLinkMark + "nofolder/y"}},
+       "1\nx\n",
+       start + name_question("x") + "Unrecoverable error-- 53 \n" + stop,
+       1,
+       {{"x", kLinkMark + "nofolder/y"}}},
+  });
+}
+
+// Lowers this process's file size limit for as long as it lives; the program under test
+// inherits it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST(GeneratorTest, DiskFullWhileWritingLeavesThePartialFile) {
+  TempFolder folder;
+  RunResult run;
+  {
+    FileSizeLimit limit(4096);
+    run = tk::testing::run_program("tkdkgen", folder.path(), "1\nGAME1.DEK\n");
+  }
+  EXPECT_EQ(run.output, banner() + seed_question("1") + name_question("GAME1.DEK") +
+                            "Unrecoverable error-- 61 \nHit any key to return to system\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(folder_contents(folder),
+            (Files{{"GAME1.DEK", deck_file("GAME1.DEK", 1, " 1 ").substr(0, 4096)}}));
+}
+
+}  // namespace
+}  // namespace tk::generator
