@@ -90,6 +90,7 @@ std::string follow_links(std::string path, const std::string& given) {
     if (length < 0) fail_errno(errno, given);
     if (static_cast<std::size_t>(length) >= target.size()) fail_errno(ENAMETOOLONG, given);
     std::string next(target.data(), length);
+    if (next.empty()) fail_errno(ENOENT, given);
     path = next.front() == '/' ? next : folder_of(path) + "/" + next;
   }
   fail_errno(ELOOP, given);
