@@ -313,13 +313,23 @@ class InFolder {
 };
 
 // A deck file that goes away after the first lookup is "not found" at the next lookup, in file
-// mode too; "N" at the leave question starts the deck dialogue afresh and drops the unwritten
-// list. The run is driven step by step so that the file can be removed between two answers.
-TEST(ViewerDeckFileGone, LeaveQuestionStartsAfresh) {
+// and both mode too; "N" at the leave question starts the deck dialogue afresh, out of both
+// mode, and drops the unwritten list. The run is driven step by step so that the file can be
+// removed between two answers.
+struct GoneCase {
+  const char* name;
+  std::string type;
+  std::string first_run;  // the first lookup and the next prompt as shown
+};
+
+class ViewerDeckFileGone : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(ViewerDeckFileGone, LeaveQuestionStartsAfresh) {
+  const GoneCase& c = GetParam();
   TempFolder folder;
   folder.write("small.dek", small_deck("\r\n"));
   InFolder inside(folder.path());
-  tk::testing::FakeConsoleIo io("small.dek\nf\n\n201\na1h\nN\nsmall.dek\ns\na2h\n\n");
+  tk::testing::FakeConsoleIo io("small.dek\n" + c.type + "\n\n201\na1h\nN\nsmall.dek\ns\na2h\n\n");
   Console console(io);
   ViewerState state;
   Step step = Step::kOpeningScreen;
@@ -343,16 +353,22 @@ TEST(ViewerDeckFileGone, LeaveQuestionStartsAfresh) {
     status = stop.status;
   }
 
-  EXPECT_EQ(io.output(), start("small.dek", kDeck, "f") + output_file_prompt("") +
-                             will_be_used("CARDS.TK") + first_prompt("201") + found("201") +
-                             next_prompt("a1h", false) + "File SMALL.DEK Not Found.\n\n" +
-                             "Do you Wish to Leave the Program (Y or N): N\n\n" +
-                             deck_prompt("small.dek") + accepted(kDeck) + output_type("s") +
-                             first_prompt("a2h") + list(kDeck, {kLine339}) + next_prompt("", true) +
-                             closing());
+  EXPECT_EQ(io.output(),
+            start("small.dek", kDeck, c.type) + output_file_prompt("") + will_be_used("CARDS.TK") +
+                first_prompt("201") + c.first_run + "File SMALL.DEK Not Found.\n\n" +
+                "Do you Wish to Leave the Program (Y or N): N\n\n" + deck_prompt("small.dek") +
+                accepted(kDeck) + output_type("s") + first_prompt("a2h") + list(kDeck, {kLine339}) +
+                next_prompt("", true) + closing());
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(folder.exists("CARDS.TK"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewerDeckFileGone,
+    ::testing::Values(GoneCase{"FileMode", "f", found("201") + next_prompt("a1h", false)},
+                      GoneCase{"BothMode", "b",
+                               list(kDeck, {kLine201}) + next_prompt("a1h", true)}),
+    [](const ::testing::TestParamInfo<GoneCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tk::viewer
