@@ -81,7 +81,7 @@ TEST(ConsoleScreen, FitRuleAndColumnEighty) {
       {"raw text has no fit rule", at(78, [](Console& console) { console.write_raw("*Break*"); }),
        dots(78) + "*B\nreak*|"},
       {"a carriage return goes to column 0",
-       at(0, text(std::string(75, 'x') + "\r", Ending::kJoined)), std::string(75, 'x') + "\r|"},
+       at(0, text(std::string(80, 'x') + "\r", Ending::kJoined)), std::string(80, 'x') + "\r|"},
       {"other control bytes take no column", at(75, text("\a\t\x1b", Ending::kJoined)),
        dots(75) + "\a\t\x1b|"},
       {"bytes above 127 take a column", at(79, text("\xe9", Ending::kJoined)),
@@ -411,6 +411,12 @@ TEST(ConsoleStop, ReportsAndStops) {
          console.stop_after_report();
        },
        1, "Unrecoverable error-- 61 \n" + kReturnLine, 1},
+      {"stop after a report that left the line open",
+       [](Console& console) {
+         console.write_raw("abc");
+         console.stop_after_report();
+       },
+       1, "abc\n" + kReturnLine, 1},
       {"stop with a message", [](Console& console) { console.stop_with_message(61); }, 1,
        "Disk full\n" + kReturnLine, 1},
       {"stop with a message on a new line",
