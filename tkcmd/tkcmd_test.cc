@@ -90,6 +90,8 @@ std::string folder_state(const TempFolder& base) {
       lines.push_back(name + " -> " + fs::read_symlink(e.path()).string());
     else if (S_ISDIR(st.st_mode))
       lines.push_back(name + "/ " + bits);
+    else if (S_ISFIFO(st.st_mode))
+      lines.push_back(name + " " + bits + " named pipe");
     else if (access(e.path().c_str(), R_OK) != 0)
       lines.push_back(name + " " + bits + " unreadable");
     else
@@ -277,6 +279,23 @@ TEST_F(Tkcmd, ReplacesTheDestinationByRenameNotByWritingIntoIt) {
   EXPECT_EQ(std::string(bytes, got > 0 ? got : 0), "old\n");
   EXPECT_EQ(outcome(run, base),
             "status 0\nout: 1 file copied.\\n\nerr: \na 644 \"new\\n\"\nb 644 \"new\\n\"\n");
+}
+
+// A destination that is no regular file is written to, as a plain copy would, never replaced.
+TEST_F(Tkcmd, WritesIntoADestinationThatIsNoRegularFile) {
+  TempFolder base;
+  make(base, {file("a", "new\n")});
+  ASSERT_EQ(mkfifo(base.file("pipe").c_str(), 0644), 0);
+  // With a reader already there, the program's open for writing does not wait.
+  int reader = open(base.file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  RunResult run = run_tkcmd(base, {"/C", "copy a pipe"});
+  char bytes[16] = {};
+  ssize_t got = read(reader, bytes, sizeof bytes);
+  close(reader);
+  EXPECT_EQ(std::string(bytes, got > 0 ? got : 0), "new\n");
+  EXPECT_EQ(outcome(run, base),
+            "status 0\nout: 1 file copied.\\n\nerr: \na 644 \"new\\n\"\npipe 644 named pipe\n");
 }
 
 TEST_F(Tkcmd, FileSizeLimitIsDiskFullAndLeavesTheOldDestinationWhole) {
