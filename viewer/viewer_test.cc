@@ -28,6 +28,13 @@ const std::string kNoType = kClear + "\nYou Did Not Enter an Output Type.\n\n" +
                             "Enter S (Screen), F (File), B (Both), or Q (Quit): ";
 const std::string kNoCard = "\nYour Did Not Enter a Card Number!. Do You Want to Quit (Y or N): ";
 
+// A name that fills most of a screen line: the not-found line's three items each start a new
+// line, and the echoed name wraps at column 80.
+const std::string kLongName = std::string(74, 'd') + ".dek";
+const std::string kLongNameLines = "Please Enter Your Deck File Name: " + kLongName.substr(0, 46) +
+                                   "\n" + kLongName.substr(46) + "\n\n" + "File \n" +
+                                   std::string(74, 'D') + ".DEK\n Not Found.\n\n";
+
 std::string not_a_deck(const std::string& deck, const std::string& answer) {
   return kClear + deck + " Is Not a DeckFile for Talvek!\n\n" + kAnotherName + answer + "\n";
 }
@@ -88,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                      opening() + deck_prompt("gone") + "File GONE Not Found.\n\n" + kLeave +
                          "no\n\n" + closing(),
                      0},
+        DialogueCase{"MissingDeckWithALongName", kLongName + "\nY\n",
+                     opening() + kLongNameLines + kLeave + "Y\n\n" + closing(), 0},
         DialogueCase{"NotADeckFileTwice", "empty.txt\ny\nlower.txt\nn\n",
                      opening() + deck_prompt("empty.txt") + not_a_deck("EMPTY.TXT", "y") + "\n" +
                          deck_prompt("lower.txt") + not_a_deck("LOWER.TXT", "n") + closing(),
