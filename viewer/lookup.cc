@@ -46,30 +46,36 @@ Step number_command(Console& console, ViewerState& state) {
   return quit_or(console, "Do You Want to Quit (Y or N): ", Step::kFirstCardPrompt);
 }
 
+// The message of an entry error, and whether an empty line follows it: the range error of a
+// position number has one only at the next card prompt.
+struct EntryErrorText {
+  std::string_view message;
+  bool empty_line_after;
+};
+
+EntryErrorText entry_error_text(EntryError error, int entry_stage) {
+  switch (error) {
+    case EntryError::kBadInput:
+      return {"Error, Incorrect Card Number Input.", false};
+    case EntryError::kPositionRange:
+      return {"Position Number Must be Between 201 and 362.", entry_stage == 2};
+    case EntryError::kCardForm:
+      return {"AH Card Numbers Must Begin With an A and End with a H.", true};
+    case EntryError::kCardNumberRange:
+    case EntryError::kNone:
+      break;
+  }
+  return {"AH Card Numbers Must Be Between 1 and 162.", true};
+}
+
 Step entry_error_screen(Console& console, const ViewerState& state, const CardReference& ref) {
+  EntryErrorText text = entry_error_text(ref.error, state.entry_stage);
   console.clear_screen();
   console.write_item(kScreen, "You Entered: ", Ending::kJoined);
   console.write_item(kScreen, ref.shown, Ending::kLineEnd);
   console.empty_line();
-  bool empty_line_after = true;
-  switch (ref.error) {
-    case EntryError::kBadInput:
-      console.write_line("Error, Incorrect Card Number Input.");
-      empty_line_after = false;
-      break;
-    case EntryError::kPositionRange:
-      console.write_line("Position Number Must be Between 201 and 362.");
-      empty_line_after = state.entry_stage == 2;
-      break;
-    case EntryError::kCardForm:
-      console.write_line("AH Card Numbers Must Begin With an A and End with a H.");
-      break;
-    case EntryError::kCardNumberRange:
-    case EntryError::kNone:
-      console.write_line("AH Card Numbers Must Be Between 1 and 162.");
-      break;
-  }
-  if (empty_line_after) console.empty_line();
+  console.write_line(text.message);
+  if (text.empty_line_after) console.empty_line();
   return prompt_of_stage(state);
 }
 
