@@ -197,8 +197,10 @@ void copy_or_fail(const std::string& source, const std::string& destination) {
   if (::fchmod(out.get(), mode) != 0) fail_errno(errno, destination);
   // The replaced file's owner and group stay where the system lets us keep them.
   if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-    if (::fchown(out.get(), old.st_uid, old.st_gid) != 0) {
-      // Not allowed to give the file away; the permission bits are kept all the same.
+    // Giving the file away needs privileges; keeping its group often needs none.
+    if (::fchown(out.get(), old.st_uid, old.st_gid) != 0 &&
+        ::fchown(out.get(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Neither is allowed: the new file is ours, with the old permission bits all the same.
     }
   }
   flush_to_disk(out.get(), destination);
