@@ -1,6 +1,7 @@
 #include "common/console_io_system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +16,17 @@
 namespace tk {
 
 namespace {
+
+// Standard input and output may have been left non-blocking by whoever shares them; the
+// console then waits for them as a blocking descriptor would.
+bool wait_until_ready(int fd, short events) {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  pollfd ready{fd, events, 0};
+  while (::poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
 
 constexpr std::size_t kAnswerLimit = 255;
 // Screen output is held until a question, a flush or this much has gathered, so that a long
@@ -37,7 +49,7 @@ class PlainConsoleIo : public ConsoleIo {
     std::size_t done = 0;
     while (done < pending_.size()) {
       ssize_t written = ::write(output_fd_, pending_.data() + done, pending_.size() - done);
-      if (written < 0 && errno == EINTR) continue;
+      if (written < 0 && (errno == EINTR || wait_until_ready(output_fd_, POLLOUT))) continue;
       // A screen that cannot be written to (a closed pipe, a full disk behind a redirection)
       // loses the output; the dialogue goes on.
       if (written <= 0) break;
@@ -56,7 +68,7 @@ class PlainConsoleIo : public ConsoleIo {
     for (;;) {
       char byte;
       ssize_t got = ::read(input_fd_, &byte, 1);
-      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EINTR || wait_until_ready(input_fd_, POLLIN))) continue;
       if (got <= 0) {
         // A last line without a line feed is still an answer; a read error ends input as its
         // end does.

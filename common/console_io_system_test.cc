@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,38 @@ TEST(PlainConsoleIo, LosesOutputToAClosedScreenAndGoesOn) {
     io->write("nor this, at the end");
   }
   ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST(PlainConsoleIo, WaitsOnNonBlockingDescriptors) {
+  Pipe input;
+  Pipe screen;
+  ASSERT_EQ(::fcntl(input.read_fd, F_SETFL, O_NONBLOCK), 0);
+  ASSERT_EQ(::fcntl(screen.write_fd, F_SETFL, O_NONBLOCK), 0);
+  // The answer comes after the question has begun to wait for it.
+  std::thread typist([&input] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    input.put("late\n");
+    input.close_write();
+  });
+  std::string shown;
+  std::thread screen_reader([&screen, &shown] { shown = drain(screen.read_fd); });
+  std::string expected;
+  {
+    auto io = make_plain_console_io(input.read_fd, screen.write_fd);
+    std::string answer;
+    EXPECT_EQ(io->read_answer(0, answer), AnswerStatus::kAnswer);
+    EXPECT_EQ(answer, "late");
+    // More than a pipe holds, so the writes find it full.
+    for (int i = 0; i < 20000; ++i) {
+      std::string line = "line " + std::to_string(i) + "\n";
+      io->write(line);
+      expected += line;
+    }
+  }
+  screen.close_write();
+  typist.join();
+  screen_reader.join();
+  EXPECT_EQ(shown, expected);
 }
 
 // Restores TERM as it was when the test began.
