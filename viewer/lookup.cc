@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kDeckChannel = 1;
 
-// Screen mode holds both the output type "S" and the both mode, whose "B" became "S".
+// Screen mode is the output type "S"; both mode has it too once the first lookup turned "B" into
+// "S".
 bool screen_mode(const ViewerState& state) {
   return state.output_type == "S";
 }
