@@ -102,8 +102,22 @@ mode_t current_umask() {
   return mask;
 }
 
-// Reads `in` from its start to its end into `out`; a failed write is the destination's error.
-void copy_bytes(int in, int out, const std::string& source, const std::string& destination) {
+// Writes all of `bytes`; a failed write is the destination's error.
+void write_all(int out, const char* bytes, std::size_t size, const std::string& destination) {
+  for (std::size_t put = 0; put < size;) {
+    ssize_t n = ::write(out, bytes + put, size - put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail_errno(errno, destination);
+    }
+    put += n;
+  }
+}
+
+// Reads `in` from its start to its end, handing each piece to `out` when it is open, or
+// gathering it all in `gathered`.
+void read_all(int in, int out, std::string* gathered, const std::string& source,
+              const std::string& destination) {
   if (::lseek(in, 0, SEEK_SET) < 0 && errno != ESPIPE) fail_errno(errno, source);
   std::vector<char> buffer(1 << 16);
   while (true) {
@@ -113,15 +127,15 @@ void copy_bytes(int in, int out, const std::string& source, const std::string& d
       fail_errno(errno, source);
     }
     if (got == 0) return;
-    for (ssize_t put = 0; put < got;) {
-      ssize_t n = ::write(out, buffer.data() + put, got - put);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail_errno(errno, destination);
-      }
-      put += n;
-    }
+    if (out >= 0)
+      write_all(out, buffer.data(), got, destination);
+    else
+      gathered->append(buffer.data(), got);
   }
+}
+
+void copy_bytes(int in, int out, const std::string& source, const std::string& destination) {
+  read_all(in, out, nullptr, source, destination);
 }
 
 // Devices and pipes cannot be flushed and say so with EINVAL; that is no failure of the copy.
@@ -133,9 +147,12 @@ void flush_to_disk(int fd, const std::string& name) {
 // made beside it, and for destinations that are not regular files (a device stays a device).
 void copy_in_place(int in, const std::string& target, const std::string& source,
                    const std::string& destination) {
+  // The source is read whole first, so that a failed read leaves the destination untouched.
+  std::string bytes;
+  read_all(in, -1, &bytes, source, destination);
   Fd out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
   if (out.get() < 0) fail_errno(errno, destination);
-  copy_bytes(in, out.get(), source, destination);
+  write_all(out.get(), bytes.data(), bytes.size(), destination);
   flush_to_disk(out.get(), destination);
   if (out.close() != 0) fail_errno(errno, destination);
 }
