@@ -1,0 +1,563 @@
+#include "deleter/deleter.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/console.h"
+#include "common/deck_file.h"
+#include "tests/fake_console_io.h"
+#include "tests/run_program.h"
+
+namespace tk::deleter {
+namespace {
+
+using tk::testing::program_path;
+using tk::testing::RunOptions;
+using tk::testing::RunResult;
+using tk::testing::TempFolder;
+
+// ---- Screens as the deleter writes them in plain mode ----
+
+const std::string kClear = "\f";
+
+std::string opening() {
+  return kClear + "\n\n\n" + "                        Welcome to the TALVEK PBEM SYSTEM\n" + " \n" +
+         "                   TKDKDEL.EXE Is for Deleting Cards From Dodizuzas\n" +
+         "                             Generated with TKDKGEN.EXE. \n" + "\n\n" +
+         "                                  Version 1.1\n" +
+         "                                November 26, 1992\n" + "\n\n";
+}
+
+std::string closing() {
+  return kClear + " \n" + "             Copyright (c) 2026 The Talvek PBEM suite developers\n" +
+         "                 Distributed under the MIT License; see the LICENSE file.\n" + " \n" +
+         "             \n" + "                        \n";
+}
+
+std::string name_prompt(const std::string& typed) {
+  return "Please Enter Your Deck File Name: " + typed + "\n\n";
+}
+
+// The backup by the real interpreter and the start of the deletion log.
+std::string backed_up(const std::string& deck) {
+  return "1 file copied.\n" + kClear + "\nA Copy of " + deck +
+         " Called ZOLDDECK.BAK Has Been Made.\n\n" +
+         "\nA List of Deleted Cards Will Be Saved in the File, CARDNUM.DEL\n\n\n";
+}
+
+std::string card_prompt(const std::string& typed) {
+  return "\nEnter a Position Number Between 201 and 362 or\n"
+         "a Card Number between 1 and 162 in the Form  A#H.\n\n"
+         "Enter the Number for the Card You Wish to Delete or Q to Quit: " +
+         typed + "\n";
+}
+
+std::string to_zone(const std::string& text) {
+  return text + std::string(14 - text.size(), ' ');
+}
+
+std::string found(const std::string& key, const std::string& deck, const std::string& answer) {
+  return "\n" + to_zone(key) + " Found in " + deck +
+         "\n\nConfirm Deletion of the Card (Y or N): " + answer + "\n";
+}
+
+std::string not_in(const std::string& key, const std::string& deck) {
+  return "\n" + to_zone(key) + "  NOT in Deckfile " + std::string(10, ' ') + deck + "\n";
+}
+
+const std::string kDeleted = kClear + "1 file copied.\n" + kClear + "Deletion Complete\n\n";
+
+const std::string kNoCard = "\nYour Did Not Enter a Card Number!. Do You Want to Quit (Y or N): ";
+
+std::string stop_report(int code) {
+  return "Unrecoverable error-- " + std::to_string(code) + " \nHit any key to return to system\n";
+}
+
+// A whole run on mydeck.dek that got as far as the card prompt.
+std::string session(const std::string& middle) {
+  return opening() + name_prompt("mydeck.dek") + backed_up("MYDECK.DEK") + middle;
+}
+
+std::string log_of(const std::string& name, const std::vector<std::string>& keys) {
+  std::string log = "Cards Removed from " + name + "\r\n\r\n";
+  for (const std::string& key : keys) log += key + "\r\n";
+  return log;
+}
+
+// ---- Deck files ----
+
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  while (start < bytes.size()) {
+    std::string::size_type end = bytes.find("\r\n", start);
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The deck file without the card line of card `card` (1..162, or 0 for none) and the one at
+// `position` (or "" for none).
+std::string without(const std::string& deck, int card, const std::string& position) {
+  std::string out;
+  std::vector<std::string> lines = lines_of(deck);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (card > 0 && static_cast<int>(i) == card + 2) continue;
+    if (!position.empty() && i >= 3 && i < 165 && lines[i].substr(0, 4) == position + " ") continue;
+    out += lines[i] + "\r\n";
+  }
+  return out;
+}
+
+void make_script(const TempFolder& folder, const std::string& name, const std::string& body) {
+  folder.write(name, "#!/bin/sh\n" + body);
+  ASSERT_EQ(chmod(folder.file(name).c_str(), 0755), 0);
+}
+
+// Runs the real tkdkdel; without a COMSPEC it uses the real tkcmd beside it.
+RunResult run_deleter(const TempFolder& folder, const std::string& input,
+                      const std::string& comspec = "") {
+  RunOptions options;
+  if (comspec.empty()) {
+    options.unset = {"COMSPEC"};
+  } else {
+    options.environment = {"COMSPEC=" + comspec};
+  }
+  return tk::testing::run_program("tkdkdel", folder.path(), input, options);
+}
+
+// A folder with mydeck.dek written by the real generator from the number 1.
+class DeleterRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunResult made = tk::testing::run_program("tkdkgen", folder_.path(), "1\nmydeck.dek\n");
+    ASSERT_EQ(made.status, 0) << made.output;
+    deck_ = folder_.read("mydeck.dek");
+    ASSERT_EQ(lines_of(deck_).size(), 170u);
+  }
+
+  // An interpreter that writes each command text to "commands" and then hands it to the real
+  // tkcmd, after `before` (shell lines that may end the script) has run.
+  std::string recording_interpreter(const std::string& before = "") {
+    make_script(folder_, "recorder",
+                "printf '%s\\n' \"$2\" >>commands\n" + before + "exec '" + program_path("tkcmd") +
+                    "' \"$@\"\n");
+    return folder_.file("recorder");
+  }
+
+  TempFolder folder_;
+  std::string deck_;
+};
+
+TEST_F(DeleterRun, RemovesTwoCardsAndListsTheirKeys) {
+  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\n250\ny\nq\n");
+
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kDeleted +
+                                   card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
+                                   card_prompt("q") + closing()));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read("cardnum.del"), "Cards Removed from mydeck.dek\r\n\r\nA5H\r\n250\r\n");
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+  std::string after = folder_.read("mydeck.dek");
+  EXPECT_EQ(after, without(deck_, 5, "250"));
+  EXPECT_EQ(lines_of(after).size(), 168u);
+
+  // Later lookups find neither card.
+  tk::testing::FakeConsoleIo io;
+  Console console(io);
+  EXPECT_EQ(find_card_line(console, folder_.file("mydeck.dek"), "A5H"), std::nullopt);
+  EXPECT_EQ(find_card_line(console, folder_.file("mydeck.dek"), "250"), std::nullopt);
+  console.files.close_all_quietly();
+
+  // The next run backs up the deck file as it is now and starts the log anew.
+  RunResult again = run_deleter(folder_, "mydeck.dek\n201\ny\n201\nq\n");
+  EXPECT_EQ(again.output, session(card_prompt("201") + found("201", "MYDECK.DEK", "y") + kDeleted +
+                                  card_prompt("201") + not_in("201", "MYDECK.DEK") +
+                                  card_prompt("q") + closing()));
+  EXPECT_EQ(folder_.read("zolddeck.bak"), after);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"201"}));
+  EXPECT_EQ(lines_of(folder_.read("mydeck.dek")).size(), 167u);
+}
+
+struct EntryCase {
+  std::string typed;
+  std::string screen;  // what follows the echo of the answer
+};
+
+class EntryScreens : public DeleterRun, public ::testing::WithParamInterface<EntryCase> {};
+
+// Every bad entry gets its error screen and the card prompt again; nothing is written.
+TEST_P(EntryScreens, WholeTranscript) {
+  const EntryCase& c = GetParam();
+  RunResult result = run_deleter(folder_, "mydeck.dek\n" + c.typed + "\nq\n");
+  EXPECT_EQ(result.output, session(card_prompt(c.typed) + c.screen + card_prompt("q") + closing()));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+}
+
+std::string entry_error(const std::string& shown, const std::string& message, bool range) {
+  return kClear + (range ? "\n" : "") + "You Entered: " + shown + "\n\n" + message + "\n\n";
+}
+
+const std::string kE1 = "Error, Incorrect Card Number Input.";
+const std::string kE2 = "Position Number Must be Between 201 and 362.";
+const std::string kE3 = "AH Card Numbers Must Begin With an A and End with a H.";
+const std::string kE4 = "AH Card Numbers Must Be Between 1 and 162.";
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntryScreens,
+                         ::testing::Values(EntryCase{"363", entry_error("363", kE2, true)},
+                                           EntryCase{"200.5", entry_error("200.5", kE2, true)},
+                                           EntryCase{"-201", entry_error("-201", kE2, true)},
+                                           EntryCase{"A0H", entry_error("A0H", kE4, true)},
+                                           EntryCase{"a163h", entry_error("A163H", kE4, true)},
+                                           EntryCase{"AH", entry_error("AH", kE1, false)},
+                                           EntryCase{"a1234h", entry_error("A1234H", kE1, false)},
+                                           EntryCase{"123456", entry_error("123456", kE1, false)},
+                                           EntryCase{"a5", entry_error("A5", kE3, false)},
+                                           EntryCase{"B5H", entry_error("B5H", kE3, false)},
+                                           EntryCase{"QUIT", entry_error("QUIT", kE3, false)},
+                                           EntryCase{"0", entry_error("0", kE3, false)},
+                                           EntryCase{"\"  b5h \"",
+                                                     entry_error("B5H", kE3, false)}));
+
+struct QuitCase {
+  std::string input;   // after the deck file name
+  std::string middle;  // the transcript after the backup, up to the closing screen
+};
+
+class QuitAnswers : public DeleterRun, public ::testing::WithParamInterface<QuitCase> {};
+
+// The ways out of the card prompt, and the confirmation answers that remove nothing.
+TEST_P(QuitAnswers, WholeTranscript) {
+  const QuitCase& c = GetParam();
+  RunResult result = run_deleter(folder_, "mydeck.dek\n" + c.input);
+  EXPECT_EQ(result.output, session(c.middle + closing()));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuitAnswers,
+    ::testing::Values(
+        QuitCase{"q\n", card_prompt("q")}, QuitCase{"Q\n", card_prompt("Q")},
+        QuitCase{"  Q  \n", card_prompt("  Q  ")}, QuitCase{"\" q \"\n", card_prompt("\" q \"")},
+        QuitCase{"\nN\nq\n", card_prompt("") + kNoCard + "N\n" + "\n" + card_prompt("q")},
+        QuitCase{"   \ny\n", card_prompt("   ") + kNoCard + "y\n"},
+        QuitCase{"\nno\n", card_prompt("") + kNoCard + "no\n"},
+        QuitCase{"\n\n", card_prompt("") + kNoCard + "\n"},
+        QuitCase{"a5h\nn\nq\n",
+                 card_prompt("a5h") + found("A5H", "MYDECK.DEK", "n") + "\n" + card_prompt("q")},
+        QuitCase{"a5h\nyes\nq\n",
+                 card_prompt("a5h") + found("A5H", "MYDECK.DEK", "yes") + card_prompt("q")},
+        QuitCase{"A005H\nx\nq\n",
+                 card_prompt("A005H") + found("A5H", "MYDECK.DEK", "x") + card_prompt("q")},
+        QuitCase{"+250\nN\nq\n",
+                 card_prompt("+250") + found("250", "MYDECK.DEK", "N") + "\n" + card_prompt("q")},
+        QuitCase{"0201\n\nq\n",
+                 card_prompt("0201") + found("201", "MYDECK.DEK", "") + card_prompt("q")}));
+
+TEST_F(DeleterRun, RefusedConfirmationStillRewritesTheTemporaryDeckFile) {
+  RunResult result = run_deleter(folder_, "mydeck.dek\nA5H\nN\nq\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read(std::string(kTemporaryDeckFile)), without(deck_, 5, ""));
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+}
+
+struct StopCase {
+  std::string typed;
+  int code;
+};
+
+class OverflowStops : public DeleterRun, public ::testing::WithParamInterface<StopCase> {};
+
+// A value too large for an integer is no entry error: the deleter reports it and stops.
+TEST_P(OverflowStops, WholeTranscript) {
+  const StopCase& c = GetParam();
+  RunResult result = run_deleter(folder_, "mydeck.dek\n" + c.typed + "\nq\n");
+  EXPECT_EQ(result.output, session(card_prompt(c.typed) + stop_report(c.code)));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OverflowStops,
+                         ::testing::Values(StopCase{"99999", 6}, StopCase{"9E9", 6},
+                                           StopCase{"A1E9H", 6}));
+
+struct NameCase {
+  std::string input;
+  std::string expected;  // the transcript after the opening banner
+  int status;
+};
+
+class NameDialogue : public DeleterRun, public ::testing::WithParamInterface<NameCase> {};
+
+std::string no_name(const std::string& answer) {
+  return kClear +
+         "\nYou Did Not Enter a File Name. Do You Want To Quit the Program (Y or N): " + answer +
+         "\n";
+}
+
+std::string does_not_exist(const std::string& deck, const std::string& answer) {
+  return kClear + "\nThe File " + deck +
+         " Does Not Exist.\n\nDo You Want to Quit (Y or N): " + answer + "\n\n";
+}
+
+std::string not_a_deck(const std::string& deck, const std::string& answer) {
+  return kClear + "\n" + deck + " Is Not a DeckFile for Talvek!\n\n" +
+         "Do You Wish to Enter Another File Name? (Y or N): " + answer + "\n";
+}
+
+// The name prompt and its three questions, with the answers each of them takes.
+TEST_P(NameDialogue, WholeTranscript) {
+  const NameCase& c = GetParam();
+  folder_.write("plain.txt", "hello\r\ncotkdeck\r\n");
+  folder_.write("empty.txt", "");
+  folder_.write("inner.txt", "one\nxxCoTkDeCkyy");
+  RunResult result = run_deleter(folder_, c.input);
+  EXPECT_EQ(result.output, opening() + c.expected);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_EQ(folder_.read("plain.txt"), "hello\r\ncotkdeck\r\n");
+  EXPECT_EQ(folder_.read("inner.txt"), "one\nxxCoTkDeCkyy");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameDialogue,
+    ::testing::Values(
+        NameCase{
+            "\nN\n   \ny\n",
+            name_prompt("") + no_name("N") + "\n" + name_prompt("   ") + no_name("y") + closing(),
+            0},
+        NameCase{"\nno\n", name_prompt("") + no_name("no") + closing(), 0},
+        NameCase{"deck1.txt\nn\nmydeck.dek\nq\n",
+                 name_prompt("deck1.txt") + does_not_exist("DECK1.TXT", "n") +
+                     name_prompt("mydeck.dek") + backed_up("MYDECK.DEK") + card_prompt("q") +
+                     closing(),
+                 0},
+        NameCase{"deck1.txt\n\n",
+                 name_prompt("deck1.txt") + does_not_exist("DECK1.TXT", "") + closing(), 0},
+        NameCase{"plain.txt\ny\nempty.txt\nY\ninner.txt\nq\n",
+                 name_prompt("plain.txt") + not_a_deck("PLAIN.TXT", "y") + "\n" +
+                     name_prompt("empty.txt") + not_a_deck("EMPTY.TXT", "Y") + "\n" +
+                     name_prompt("inner.txt") + backed_up("INNER.TXT") + card_prompt("q") +
+                     closing(),
+                 0},
+        NameCase{"plain.txt\nn\n",
+                 name_prompt("plain.txt") + not_a_deck("PLAIN.TXT", "n") + closing(), 0},
+        NameCase{"plain.txt\nyes\n",
+                 name_prompt("plain.txt") + not_a_deck("PLAIN.TXT", "yes") + closing(), 0},
+        // A missing folder is not a missing file.
+        NameCase{"nodir/deck.dek\n", name_prompt("nodir/deck.dek") + stop_report(76), 1},
+        // Input that ends at a question is a break.
+        NameCase{"deck1.txt\n",
+                 name_prompt("deck1.txt") + kClear + "\nThe File DECK1.TXT Does Not Exist.\n\n" +
+                     "Do You Want to Quit (Y or N): *Break*\nHit any key to return to system\n",
+                 1}));
+
+struct InterpreterFailure {
+  std::string body;  // the interpreter script
+  int code;          // the number reported
+};
+
+class FailedBackup : public DeleterRun, public ::testing::WithParamInterface<InterpreterFailure> {};
+
+// A backup that fails stops the deleter before the deletion log is started or any card asked.
+TEST_P(FailedBackup, StopsBeforeTheLoop) {
+  const InterpreterFailure& c = GetParam();
+  make_script(folder_, "failing", c.body);
+  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\n", folder_.file("failing"));
+  EXPECT_EQ(result.output,
+            opening() + name_prompt("mydeck.dek") + "Cannot copy\n" + stop_report(c.code));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_FALSE(folder_.exists("cardnum.del"));
+  EXPECT_FALSE(folder_.exists(std::string(kTemporaryDeckFile)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedBackup,
+    ::testing::Values(InterpreterFailure{"echo 'Cannot copy'\nexit 70\n", 70},
+                      // A missing file reported by the interpreter is no missing deck file.
+                      InterpreterFailure{"echo 'Cannot copy'\nexit 53\n", 53},
+                      InterpreterFailure{"echo 'Cannot copy'\nexit 1\n", 57},
+                      InterpreterFailure{"echo 'Cannot copy'\nkill -KILL $$\n", 57}));
+
+// The third command, the second copy-back, fails: the deck file keeps the first deletion only,
+// and the log lists only the card that is gone.
+TEST_F(DeleterRun, FailedCopyBackLeavesDeckFileAndLogAsBefore) {
+  std::string interpreter = recording_interpreter(
+      "if [ \"$(wc -l <commands)\" -ge 3 ]; then echo 'Access denied'; exit 70; fi\n");
+  RunResult result = run_deleter(folder_, "mydeck.dek\n250\ny\na5h\ny\nq\n", interpreter);
+  EXPECT_EQ(result.output, session(card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
+                                   card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                                   "Access denied\n" + stop_report(70)));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, 0, "250"));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"250"}));
+  EXPECT_EQ(folder_.read("commands"),
+            "copy mydeck.dek zolddeck.bak\ncopy #Ztktemp.xxx mydeck.dek\n"
+            "copy #Ztktemp.xxx mydeck.dek\n");
+}
+
+// The interpreter removes itself after the backup, so the copy-back cannot even start.
+TEST_F(DeleterRun, CopyBackThatCannotStartLeavesTheLogAsBefore) {
+  std::string interpreter = recording_interpreter("rm -f \"$0\"\n");
+  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\nq\n", interpreter);
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                                   stop_report(5)));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+}
+
+// A deletion log that cannot be read or written stops the deleter before the copy-back.
+TEST_F(DeleterRun, UnwritableLogStopsBeforeTheCopyBack) {
+  std::string interpreter = recording_interpreter(
+      "case \"$2\" in \"copy #Z\"*) rm -f cardnum.del; mkdir cardnum.del;; esac\n");
+  RunResult result = run_deleter(folder_, "mydeck.dek\n250\ny\na5h\ny\nq\n", interpreter);
+  EXPECT_EQ(result.output,
+            session(card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
+                    card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + stop_report(75)));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, 0, "250"));
+  EXPECT_EQ(folder_.read("commands"),
+            "copy mydeck.dek zolddeck.bak\ncopy #Ztktemp.xxx mydeck.dek\n");
+}
+
+// The deck file disappears after the first deletion: the next search leads to the not-exist
+// dialogue, and its "N" starts the whole flow again on another deck file.
+TEST_F(DeleterRun, DeckFileRemovedBetweenDeletions) {
+  folder_.write("other.dek", deck_);
+  std::string interpreter =
+      recording_interpreter("case \"$2\" in \"copy #Z\"*) '" + program_path("tkcmd") +
+                            "' \"$@\" || exit; rm -f mydeck.dek; exit 0;; esac\n");
+  RunResult result =
+      run_deleter(folder_, "mydeck.dek\n250\ny\na5h\nN\nother.dek\na5h\ny\nq\n", interpreter);
+  EXPECT_EQ(result.output,
+            session(card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
+                    card_prompt("a5h") + does_not_exist("MYDECK.DEK", "N") +
+                    name_prompt("other.dek") + backed_up("OTHER.DEK") + card_prompt("a5h") +
+                    found("A5H", "OTHER.DEK", "y") + kDeleted + card_prompt("q") + closing()));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(folder_.exists("mydeck.dek"));
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+  EXPECT_EQ(folder_.read("other.dek"), without(deck_, 5, ""));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("other.dek", {"A5H"}));
+}
+
+// The transcript as the 80-column screen shows it: a line goes on at the start of the next one
+// once 80 characters stand on it.
+std::string on_screen(const std::string& text) {
+  std::string out;
+  int column = 0;
+  for (char ch : text) {
+    if (ch == '\n') {
+      column = 0;
+    } else if (static_cast<unsigned char>(ch) >= 32) {
+      if (column == 80) {
+        out += '\n';
+        column = 0;
+      }
+      ++column;
+    }
+    out += ch;
+  }
+  return out;
+}
+
+struct NamedDeck {
+  std::string name;
+  std::string commands;  // the command texts the interpreter gets
+};
+
+class DeckFileNames : public DeleterRun, public ::testing::WithParamInterface<NamedDeck> {};
+
+// Names that the command texts carry, a blank in one included, up to the longest that fit.
+TEST_P(DeckFileNames, CopiedAndRewritten) {
+  const NamedDeck& c = GetParam();
+  if (c.name.find('/') != std::string::npos) {
+    ASSERT_EQ(mkdir(folder_.file(c.name.substr(0, c.name.find('/'))).c_str(), 0755), 0);
+  }
+  folder_.write(c.name, deck_);
+  RunResult result = run_deleter(folder_, c.name + "\na5h\ny\nq\n", recording_interpreter());
+  std::string shown = upper_case(c.name);
+  // A name that does not fit after " Found in " starts on the next line.
+  std::string found_name = 24 + shown.size() > 80 ? "\n" + shown : shown;
+  EXPECT_EQ(result.output,
+            on_screen(opening() + name_prompt(c.name) + backed_up(shown) + card_prompt("a5h") +
+                      found("A5H", found_name, "y") + kDeleted + card_prompt("q") + closing()));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read("commands"), c.commands);
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+  EXPECT_EQ(folder_.read(c.name), without(deck_, 5, ""));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of(c.name, {"A5H"}));
+}
+
+const std::string k106 = std::string(102, 'd') + ".dek";
+const std::string k104WithBlank = "my " + std::string(97, 'd') + ".dek";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeckFileNames,
+    ::testing::Values(
+        NamedDeck{"my deck", "copy \"my deck\" zolddeck.bak\ncopy #Ztktemp.xxx \"my deck\"\n"},
+        NamedDeck{"Game1.Dek", "copy Game1.Dek zolddeck.bak\ncopy #Ztktemp.xxx Game1.Dek\n"},
+        NamedDeck{"sub/deck.dek",
+                  "copy sub/deck.dek zolddeck.bak\ncopy #Ztktemp.xxx sub/deck.dek\n"},
+        NamedDeck{k106, "copy " + k106 + " zolddeck.bak\ncopy #Ztktemp.xxx " + k106 + "\n"},
+        NamedDeck{k104WithBlank, "copy \"" + k104WithBlank +
+                                     "\" zolddeck.bak\ncopy #Ztktemp.xxx \"" + k104WithBlank +
+                                     "\"\n"}));
+
+struct RefusedName {
+  std::string name;   // as typed
+  std::string setup;  // how the file is made: "copy" or "link:<target>"
+  int code;
+};
+
+class RefusedNames : public DeleterRun, public ::testing::WithParamInterface<RefusedName> {};
+
+// Names no command text can carry, and the deleter's own files typed as the deck file: refused
+// after the deck file check, before any command runs and before any file is written.
+TEST_P(RefusedNames, NothingRunsAndNothingIsEmptied) {
+  const RefusedName& c = GetParam();
+  if (c.setup.rfind("link:", 0) == 0) {
+    folder_.write(c.setup.substr(5), deck_);
+    ASSERT_EQ(link(folder_.file(c.setup.substr(5)).c_str(), folder_.file(c.name).c_str()), 0);
+  } else {
+    folder_.write(c.name, deck_);
+  }
+  RunResult result = run_deleter(folder_, c.name + "\nq\n", recording_interpreter());
+  EXPECT_EQ(result.output, on_screen(opening() + name_prompt(c.name) + stop_report(c.code)));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read(c.name), deck_);
+  EXPECT_FALSE(folder_.exists("commands"));
+  for (std::string_view own : {kBackupFile, kDeletionLog, kTemporaryDeckFile}) {
+    std::string name(own);
+    if (name != c.name && c.setup != "link:" + name) {
+      EXPECT_FALSE(folder_.exists(name)) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedNames,
+                         ::testing::Values(RefusedName{"my\"deck", "copy", 64},
+                                           RefusedName{std::string(103, 'd') + ".dek", "copy", 5},
+                                           RefusedName{"my " + std::string(98, 'd') + ".dek",
+                                                       "copy", 5},
+                                           RefusedName{"cardnum.del", "copy", 55},
+                                           RefusedName{"zolddeck.bak", "copy", 55},
+                                           RefusedName{"#Ztktemp.xxx", "copy", 55},
+                                           RefusedName{"game.dek", "link:cardnum.del", 55},
+                                           RefusedName{"game.dek", "link:zolddeck.bak", 55}));
+
+}  // namespace
+}  // namespace tk::deleter
