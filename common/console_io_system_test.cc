@@ -340,5 +340,28 @@ TEST(PrepareProcess, ReopensClosedStandardDescriptorsAndIgnoresWriteSignals) {
             "writes 10 -1 EFBIG\n");
 }
 
+// Programs run one after another on one piped input each take their own answers, and leave the
+// rest for whatever reads next.
+TEST(PlainConsoleIo, ProgramsInARowShareOneInput) {
+  using tk::testing::run_program;
+  tk::testing::TempFolder together;
+  tk::testing::TempFolder first;
+  tk::testing::TempFolder second;
+  together.write("input", "1\r\nA.DEK\n2\nB.DEK\nleft for the next reader\n");
+  std::string program = tk::testing::program_path("tkdkgen");
+  std::string command = "cd '" + together.path() + "' && cat input | ('" + program +
+                        "'; echo \"status $?\"; '" + program +
+                        "'; echo \"status $?\"; cat) > screen 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  tk::testing::RunResult one = run_program("tkdkgen", first.path(), "1\r\nA.DEK\n");
+  tk::testing::RunResult two = run_program("tkdkgen", second.path(), "2\nB.DEK\n");
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(two.status, 0);
+  EXPECT_EQ(together.read("screen"),
+            one.output + "status 0\n" + two.output + "status 0\nleft for the next reader\n");
+  EXPECT_EQ(together.read("A.DEK"), first.read("A.DEK"));
+  EXPECT_EQ(together.read("B.DEK"), second.read("B.DEK"));
+}
+
 }  // namespace
 }  // namespace tk
