@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -558,6 +559,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedNames,
                                            RefusedName{"#Ztktemp.xxx", "copy", 55},
                                            RefusedName{"game.dek", "link:cardnum.del", 55},
                                            RefusedName{"game.dek", "link:zolddeck.bak", 55}));
+
+struct PutBackCase {
+  std::optional<std::string> saved;    // the file before the failed step
+  std::optional<std::string> current;  // the file as the failure left it
+};
+
+// The deletion log gets back exactly what it held, a cut-off end and a Ctrl-Z included, or is
+// removed when it was not there before.
+TEST(PutBackFile, RestoresLengthAndBytes) {
+  const std::string header = "Cards Removed from d\r\n\r\n";
+  const std::vector<PutBackCase> cases = {
+      {header, header + "A5H\r\n"},
+      {header + "250\r\n", header + "25"},
+      {header + "\x1a\x1a", header + "A5H\r\n"},
+      {header + std::string("\0x", 2), std::nullopt},
+      {std::string(), "A5H\r\n"},
+      {std::nullopt, header},
+      {std::nullopt, std::nullopt},
+  };
+  for (const PutBackCase& c : cases) {
+    TempFolder folder;
+    std::string path = folder.file("cardnum.del");
+    if (c.current) folder.write("cardnum.del", *c.current);
+    put_back_file(path, c.saved);
+    EXPECT_EQ(read_file_bytes(path), c.saved) << (c.saved ? *c.saved : "(none)");
+  }
+}
 
 }  // namespace
 }  // namespace tk::deleter
