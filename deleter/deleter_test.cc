@@ -191,6 +191,10 @@ struct EntryCase {
   std::string screen;  // what follows the echo of the answer
 };
 
+void PrintTo(const EntryCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.typed);
+}
+
 class EntryScreens : public DeleterRun, public ::testing::WithParamInterface<EntryCase> {};
 
 // Every bad entry gets its error screen and the card prompt again; nothing is written.
@@ -232,6 +236,10 @@ struct QuitCase {
   std::string input;   // after the deck file name
   std::string middle;  // the transcript after the backup, up to the closing screen
 };
+
+void PrintTo(const QuitCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.input);
+}
 
 class QuitAnswers : public DeleterRun, public ::testing::WithParamInterface<QuitCase> {};
 
@@ -277,6 +285,10 @@ struct StopCase {
   int code;
 };
 
+void PrintTo(const StopCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.typed);
+}
+
 class OverflowStops : public DeleterRun, public ::testing::WithParamInterface<StopCase> {};
 
 // A value too large for an integer is no entry error: the deleter reports it and stops.
@@ -298,6 +310,10 @@ struct NameCase {
   std::string expected;  // the transcript after the opening banner
   int status;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.input);
+}
 
 class NameDialogue : public DeleterRun, public ::testing::WithParamInterface<NameCase> {};
 
@@ -368,6 +384,10 @@ struct InterpreterFailure {
   std::string body;  // the interpreter script
   int code;          // the number reported
 };
+
+void PrintTo(const InterpreterFailure& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.body);
+}
 
 class FailedBackup : public DeleterRun, public ::testing::WithParamInterface<InterpreterFailure> {};
 
@@ -480,6 +500,10 @@ struct NamedDeck {
   std::string commands;  // the command texts the interpreter gets
 };
 
+void PrintTo(const NamedDeck& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.name);
+}
+
 class DeckFileNames : public DeleterRun, public ::testing::WithParamInterface<NamedDeck> {};
 
 // Names that the command texts carry, a blank in one included, up to the longest that fit.
@@ -523,6 +547,10 @@ struct RefusedName {
   std::string setup;  // how the file is made: "copy" or "link:<target>"
   int code;
 };
+
+void PrintTo(const RefusedName& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.name);
+}
 
 class RefusedNames : public DeleterRun, public ::testing::WithParamInterface<RefusedName> {};
 
