@@ -412,6 +412,22 @@ INSTANTIATE_TEST_SUITE_P(
                       InterpreterFailure{"echo 'Cannot copy'\nexit 1\n", 57},
                       InterpreterFailure{"echo 'Cannot copy'\nkill -KILL $$\n", 57}));
 
+// An interpreter that cannot be started: COMSPEC is taken as it stands, with no search along
+// PATH, and an empty value names no program.
+TEST_F(DeleterRun, InterpreterThatCannotStartStopsBeforeTheLoop) {
+  for (const std::string comspec : {"", "sh", "/nonexistent/tkcmd"}) {
+    RunOptions options;
+    options.environment = {"COMSPEC=" + comspec};
+    RunResult result =
+        tk::testing::run_program("tkdkdel", folder_.path(), "mydeck.dek\nq\n", options);
+    EXPECT_EQ(result.output, opening() + name_prompt("mydeck.dek") + stop_report(5)) << comspec;
+    EXPECT_EQ(result.status, 1) << comspec;
+    EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+    EXPECT_FALSE(folder_.exists("zolddeck.bak")) << comspec;
+    EXPECT_FALSE(folder_.exists("cardnum.del")) << comspec;
+  }
+}
+
 // The third command, the second copy-back, fails: the deck file keeps the first deletion only,
 // and the log lists only the card that is gone.
 TEST_F(DeleterRun, FailedCopyBackLeavesDeckFileAndLogAsBefore) {
