@@ -1,79 +1,369 @@
 #include "common/terminal_io.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "common/line_editor.h"
 
 namespace tk {
 
 namespace {
 
-constexpr std::size_t kAnswerLimit = 255;
+// The bytes this file writes to the terminal itself; the editor's drawing sequences are in the
+// line editor.
+constexpr std::string_view kBeep = "\a";
+constexpr std::string_view kNewRow = "\r\n";
 
-// Answers are read with the terminal's own line editing: the terminal echoes what is typed, so
-// the program does not show the answer again.
-class CookedTerminalIo : public ConsoleIo {
+constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
+// How long the rest of an escape sequence may take to arrive before the Escape is taken alone.
+constexpr int kEscapeWaitMilliseconds = 50;
+// Screen output is held until a question, a flush or this much has gathered.
+constexpr std::size_t kFlushThreshold = 1 << 16;
+
+// What the signal handlers share with the reading loop. The handlers of SIGINT and SIGCONT only
+// record that the signal came; the loop looks at the records whenever a wait is interrupted.
+volatile std::sig_atomic_t interrupt_recorded = 0;
+volatile std::sig_atomic_t continue_recorded = 0;
+// The terminal's settings as they were found, and whether raw mode may be in force: set before
+// raw mode is entered, so that a handler running at any moment after gives the settings back.
+termios found_settings;
+volatile std::sig_atomic_t raw_mode_in_force = 0;
+
+// Safe in a signal handler: tcsetattr is async-signal-safe.
+void give_terminal_back() noexcept {
+  if (raw_mode_in_force == 0) return;
+  while (tcsetattr(kInput, TCSANOW, &found_settings) != 0 && errno == EINTR) {
+  }
+  raw_mode_in_force = 0;
+}
+
+// Raw mode: keys arrive one by one, unechoed, with Ctrl-C, Ctrl-Z and the flow control keys as
+// bytes. Output processing is left as found, so a line end written by the console still starts
+// the next row. This and give_terminal_back are the only places that change the terminal.
+bool enter_raw_mode() noexcept {
+  if (raw_mode_in_force == 0) {
+    termios current;
+    if (tcgetattr(kInput, &current) != 0) return false;
+    found_settings = current;
+  }
+  termios raw = found_settings;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  raw_mode_in_force = 1;
+  int result;
+  while ((result = tcsetattr(kInput, TCSANOW, &raw)) != 0 && errno == EINTR) {
+  }
+  if (result != 0) {
+    give_terminal_back();
+    return false;
+  }
+  return true;
+}
+
+void record_signal(int signal_number) {
+  if (signal_number == SIGINT) interrupt_recorded = 1;
+  if (signal_number == SIGCONT) continue_recorded = 1;
+}
+
+// Crash signals and the signals that end the program: the terminal is given back, then the
+// signal does what it would have done, once this handler returns.
+void end_on_signal(int signal_number) {
+  give_terminal_back();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+  raise(signal_number);
+}
+
+// A stop from the keyboard or from outside: the terminal is given back while the job is
+// stopped. SIGSTOP is used because it stops the job also where SIGTSTP would be discarded.
+void stop_on_signal(int) {
+  int saved_errno = errno;
+  give_terminal_back();
+  raise(SIGSTOP);
+  continue_recorded = 1;
+  errno = saved_errno;
+}
+
+void install(int signal_number, void (*handler)(int), bool keep_ignored) {
+  struct sigaction action {};
+  if (keep_ignored && sigaction(signal_number, nullptr, &action) == 0 &&
+      action.sa_handler == SIG_IGN) {
+    return;  // the parent wants this signal ignored (a job started without job control)
+  }
+  action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // Calls elsewhere in the programs go on after a handler; the reading loop waits in poll,
+  // which an arriving signal always interrupts.
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
+void install_signal_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  install(SIGINT, record_signal, true);
+  install(SIGCONT, record_signal, false);
+  install(SIGTSTP, stop_on_signal, true);
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) install(signal_number, end_on_signal, true);
+  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    install(signal_number, end_on_signal, false);
+  }
+}
+
+bool terminal_is_usable() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+void write_all(std::string_view bytes) noexcept {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = ::write(kOutput, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // the screen is gone; what is left cannot be shown
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+// Waits until input can be read, a signal comes, or `timeout` milliseconds pass (-1: no limit).
+enum class Wait { kReadable, kSignal, kTimeout, kGone };
+
+Wait wait_for_input(int timeout) {
+  pollfd input{kInput, POLLIN, 0};
+  int ready = poll(&input, 1, timeout);
+  if (ready < 0) return errno == EINTR ? Wait::kSignal : Wait::kGone;
+  if (ready == 0) return Wait::kTimeout;
+  return Wait::kReadable;
+}
+
+// The screen and keyboard of a terminal. With `editing`, answers are read by the suite's line
+// editor in raw mode; without it (or when raw mode cannot be entered) by the terminal's own line
+// editing, which also echoes.
+class TerminalIo : public ConsoleIo {
  public:
-  ~CookedTerminalIo() override { flush(); }
+  explicit TerminalIo(bool editing) : editing_(editing) { install_signal_handlers(); }
 
-  void write(std::string_view bytes) override { pending_.append(bytes); }
+  ~TerminalIo() override {
+    flush();
+    give_terminal_back();
+  }
 
-  void flush() override {
-    std::size_t done = 0;
-    while (done < pending_.size()) {
-      ssize_t written = ::write(STDOUT_FILENO, pending_.data() + done, pending_.size() - done);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;  // the screen is gone; what is left cannot be shown
-      done += static_cast<std::size_t>(written);
-    }
+  void write(std::string_view bytes) override {
+    pending_.append(bytes);
+    follow_row(bytes);
+    if (pending_.size() >= kFlushThreshold) flush();
+  }
+
+  void flush() noexcept override {
+    write_all(pending_);
     pending_.clear();
   }
 
-  AnswerStatus read_answer(int /*column*/, std::string& answer) override {
-    flush();
+  AnswerStatus read_answer(int column, std::string& answer) override {
     answer.clear();
-    bool any = false;
-    for (;;) {
-      char byte;
-      ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return any ? AnswerStatus::kAnswer : AnswerStatus::kEndOfInput;
-      any = true;
-      if (byte == '\n') break;
-      if (answer.size() < kAnswerLimit) answer += byte;
-    }
-    if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-    return AnswerStatus::kAnswer;
+    continue_recorded = 0;
+    // Raw mode comes before the prompt is shown, so that nothing typed after it is echoed by
+    // the terminal as well.
+    bool raw = editing_ && enter_raw_mode();
+    flush();
+    if (!raw) return read_cooked(answer);
+    AnswerStatus status = edit_answer(column, answer);
+    give_terminal_back();
+    row_.clear();
+    return status;
   }
 
   bool echo_answers() const override { return false; }
 
   void wait_key() override {
     flush();
-    tcflush(STDIN_FILENO, TCIFLUSH);
-    char byte;
-    while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+    tcflush(kInput, TCIFLUSH);
+    typed_.clear();
+    bool raw = enter_raw_mode();
+    for (;;) {
+      if (interrupt_recorded != 0) {
+        interrupt_recorded = 0;  // Ctrl-C from outside counts as the key
+        break;
+      }
+      if (continue_recorded != 0) {
+        continue_recorded = 0;
+        raw = enter_raw_mode();
+      }
+      Wait wait = wait_for_input(-1);
+      if (wait == Wait::kSignal) continue;
+      if (wait != Wait::kReadable || read_some() <= 0) break;
+      // The rest of a function key's sequence is taken too, so none of it is left for the shell.
+      while (decode_key(typed_, true).length == 0 &&
+             wait_for_input(kEscapeWaitMilliseconds) == Wait::kReadable && read_some() > 0) {
+      }
+      break;
+    }
+    typed_.clear();
+    if (raw) give_terminal_back();
+  }
+
+  bool screen_is_terminal() const override { return isatty(kOutput) && terminal_is_usable(); }
+
+ private:
+  // Keeps the text of the screen's current row (what follows the last line end or cursor home),
+  // so that the prompt can be shown again when the program resumes after a stop.
+  void follow_row(std::string_view bytes) {
+    for (char ch : bytes) {
+      unsigned char byte = static_cast<unsigned char>(ch);
+      if (escape_state_ == 1) {
+        escape_state_ = byte == '[' ? 2 : 0;
+      } else if (escape_state_ == 2) {
+        if (byte >= 0x40 && byte <= 0x7e) {
+          escape_state_ = 0;
+          if (byte == 'H' || byte == 'J') row_.clear();
+        }
+      } else if (byte == 27) {
+        escape_state_ = 1;
+      } else if (byte == '\n' || byte == '\r' || byte == '\f') {
+        row_.clear();
+      } else if (byte >= 32) {
+        if (row_.size() >= static_cast<std::size_t>(kEditWidth)) row_.clear();
+        row_ += ch;
+      }
     }
   }
 
-  bool screen_is_terminal() const override {
-    const char* term = std::getenv("TERM");
-    return isatty(STDOUT_FILENO) && term != nullptr && *term != '\0' &&
-           std::strcmp(term, "dumb") != 0;
+  // Reads more typed bytes; returns what read gave (0 at the end, -1 on a failure).
+  ssize_t read_some() {
+    char chunk[256];
+    ssize_t got;
+    while ((got = ::read(kInput, chunk, sizeof chunk)) < 0 && errno == EINTR) {
+    }
+    if (got > 0) typed_.append(chunk, static_cast<std::size_t>(got));
+    return got;
   }
 
- private:
+  AnswerStatus edit_answer(int column, std::string& answer) {
+    LineEditor editor;
+    ScreenLine screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
+    bool escape_waited = false;
+    bool stopped_by_key = false;
+    for (;;) {
+      if (interrupt_recorded != 0) {
+        interrupt_recorded = 0;
+        write_all(cursor_to_end(editor, screen));
+        answer = editor.text;
+        return AnswerStatus::kBreak;
+      }
+      if (continue_recorded != 0) {
+        continue_recorded = 0;
+        enter_raw_mode();
+        // Back from a stop: the prompt and the answer are shown again on a row of their own.
+        std::string redraw = stopped_by_key ? std::string() : std::string(kNewRow);
+        redraw += row_;
+        screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
+        redraw += draw(editor, screen);
+        write_all(redraw);
+        stopped_by_key = false;
+      }
+      if (!typed_.empty()) {
+        DecodedKey decoded = decode_key(typed_, !escape_waited);
+        if (decoded.length > 0) {
+          escape_waited = false;
+          typed_.erase(0, decoded.length);
+          EditResult result = apply_key(editor, decoded.key);
+          std::string out = result.beep ? std::string(kBeep) : std::string();
+          switch (result.outcome) {
+            case EditOutcome::kEditing:
+              write_all(out + draw(editor, screen));
+              continue;
+            case EditOutcome::kDone:
+              write_all(end_answer(editor, screen));
+              answer = editor.text;
+              return AnswerStatus::kAnswer;
+            case EditOutcome::kBreak:
+              write_all(cursor_to_end(editor, screen));
+              answer = editor.text;
+              return AnswerStatus::kBreak;
+            case EditOutcome::kSuspend:
+              write_all(cursor_to_end(editor, screen) + std::string(kNewRow));
+              give_terminal_back();
+              stopped_by_key = true;
+              raise(SIGTSTP);
+              continue_recorded = 1;  // redrawn also when the stop was not carried out
+              continue;
+          }
+        }
+      }
+      Wait wait = wait_for_input(typed_.empty() ? -1 : kEscapeWaitMilliseconds);
+      if (wait == Wait::kSignal) continue;
+      if (wait == Wait::kTimeout) {
+        escape_waited = true;
+        continue;
+      }
+      if (wait == Wait::kGone || read_some() <= 0) {
+        // The terminal has hung up: nothing more can be typed.
+        answer = editor.text;
+        return AnswerStatus::kEndOfInput;
+      }
+    }
+  }
+
+  // The terminal's own line editing: it echoes what is typed and ends the line with Enter.
+  AnswerStatus read_cooked(std::string& answer) {
+    bool any = false;
+    for (;;) {
+      if (interrupt_recorded != 0) {
+        interrupt_recorded = 0;
+        typed_.clear();
+        return AnswerStatus::kBreak;
+      }
+      std::size_t line_end = typed_.find('\n');
+      if (line_end != std::string::npos) {
+        answer.append(typed_, 0, line_end);
+        typed_.erase(0, line_end + 1);
+        break;
+      }
+      answer += typed_;
+      typed_.clear();
+      Wait wait = wait_for_input(-1);
+      if (wait == Wait::kSignal) continue;
+      ssize_t got = wait == Wait::kReadable ? read_some() : -1;
+      if (got <= 0) {
+        if (!any && answer.empty()) return AnswerStatus::kEndOfInput;
+        break;
+      }
+      any = true;
+    }
+    if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+    if (answer.size() > kAnswerLimit) answer.resize(kAnswerLimit);
+    return AnswerStatus::kAnswer;
+  }
+
+  bool editing_;
   std::string pending_;
+  std::string
+      typed_;  // bytes typed but not used yet: the rest of a paste waits for the next question
+  std::string row_;
+  int escape_state_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<ConsoleIo> make_terminal_console_io() {
-  return std::make_unique<CookedTerminalIo>();
+  termios settings;
+  bool editing = isatty(kOutput) && terminal_is_usable() && tcgetattr(kInput, &settings) == 0;
+  return std::make_unique<TerminalIo>(editing);
 }
 
 }  // namespace tk
