@@ -444,5 +444,108 @@ TEST(TerminalGenerator, StopsAndResumesWithTheAnswerShownAgain) {
   }
 }
 
+// Runs tmux with `arguments` on its own server socket; gives what it wrote.
+std::string run_tmux(const std::string& socket, const std::string& arguments,
+                     int* status = nullptr) {
+  std::string command = "env -u TMUX tmux -L " + socket + " -f /dev/null " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string out;
+  char chunk[4096];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
+  int result = pclose(pipe);
+  if (status != nullptr) *status = result;
+  return out;
+}
+
+// The 25 rows that a screen shows after `transcript` has been written to it since its last
+// clear, blanks at the ends of rows dropped.
+std::vector<std::string> screen_rows(std::string_view transcript) {
+  transcript.remove_prefix(transcript.rfind('\f') + 1);
+  std::vector<std::string> rows(1);
+  for (char ch : transcript) {
+    if (ch == '\n') {
+      rows.emplace_back();
+    } else {
+      rows.back() += ch;
+    }
+  }
+  if (rows.size() > 25) rows.erase(rows.begin(), rows.end() - 25);
+  rows.resize(25);
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  return rows;
+}
+
+// The generator in a tmux window of 80 and of 132 columns, a seed and a long name typed with
+// send-keys: what the window shows is what the plain transcript shows, row for row, because the
+// program itself ends its rows at column 80.
+TEST(TerminalInTmux, ShowsTheGeneratorScreenAsAPersonSeesIt) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "tmux is not installed; the test of the screen in tmux is skipped";
+  }
+  const std::string name = "TALVEK" + std::string(60, 'x') + ".DEK";
+  TempFolder plain_folder;
+  testing::RunResult asked = run_program("tkdkgen", plain_folder.path(), "1\n");
+  std::string typed_screen = asked.output.substr(0, asked.output.rfind(kBreak)) + name;
+  // The plain echo breaks the answer at column 80, as the window does.
+  typed_screen = replaced(
+      typed_screen, {{std::string(kNamePrompt) + name,
+                      std::string(kNamePrompt) + name.substr(0, 27) + "\n" + name.substr(27)}});
+  testing::RunResult done = run_program("tkdkgen", plain_folder.path(), "1\n" + name + "\n");
+  ASSERT_EQ(done.status, 0) << done.output;
+
+  for (int columns : {80, 132}) {
+    SCOPED_TRACE(std::to_string(columns) + " columns");
+    TempFolder folder;
+    std::string socket = "tk-h8-" + std::to_string(getpid()) + "-" + std::to_string(columns);
+    std::string command = "'" + program_path("tkdkgen") + "; echo $? > status; sleep 60'";
+    int status = 0;
+    std::string started = run_tmux(socket,
+                                   "new-session -d -s talvek -x " + std::to_string(columns) +
+                                       " -y 25 -c " + folder.path() + " " + command,
+                                   &status);
+    ASSERT_EQ(status, 0) << started;
+    auto capture = [&] {
+      std::string shown = run_tmux(socket, "capture-pane -p -t talvek");
+      std::vector<std::string> rows;
+      std::size_t at = 0;
+      while (at < shown.size() && rows.size() < 25) {
+        std::size_t end = shown.find('\n', at);
+        if (end == std::string::npos) end = shown.size();
+        std::string row = shown.substr(at, end - at);
+        row.erase(row.find_last_not_of(' ') + 1);
+        rows.push_back(row);
+        at = end + 1;
+      }
+      rows.resize(25);
+      return rows;
+    };
+    auto wait_screen = [&](const std::vector<std::string>& expected) {
+      std::vector<std::string> rows;
+      auto deadline = std::chrono::steady_clock::now() + kPatience;
+      do {
+        rows = capture();
+        if (rows == expected) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      } while (std::chrono::steady_clock::now() < deadline);
+      EXPECT_EQ(rows, expected);
+    };
+    wait_screen(screen_rows(
+        asked.output.substr(0, asked.output.find(kNumberPrompt) + std::strlen(kNumberPrompt))));
+    run_tmux(socket, "send-keys -t talvek -l 1");
+    run_tmux(socket, "send-keys -t talvek Enter");
+    wait_screen(screen_rows(
+        asked.output.substr(0, asked.output.find(kNamePrompt) + std::strlen(kNamePrompt))));
+    run_tmux(socket, "send-keys -t talvek -l " + name);
+    wait_screen(screen_rows(typed_screen));
+    run_tmux(socket, "send-keys -t talvek Enter");
+    wait_screen(screen_rows(done.output));
+    run_tmux(socket, "kill-server");
+    EXPECT_EQ(folder.read("status"), "0\n");
+    EXPECT_EQ(folder.read(name), plain_folder.read(name));
+  }
+}
+
 }  // namespace
 }  // namespace tk
