@@ -1,9 +1,9 @@
 #include "tests/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +53,21 @@ void TempFolder::write(const std::string& name, const std::string& bytes) const 
 
 std::string TempFolder::read(const std::string& name) const { return read_file(file(name)); }
 
+void TempFolder::share_with_unprivileged() const {
+  if (geteuid() != 0 || path_.empty()) return;
+  auto hand_over = [](const std::string& path) {
+    // lchown: a link is handed over itself, never the file it points to.
+    if (lchown(path.c_str(), kUnprivilegedId, kUnprivilegedId) != 0)
+      ADD_FAILURE() << "lchown " << path << ": " << std::strerror(errno);
+  };
+  hand_over(path_);
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    hand_over(it->path().string());
+  if (error) ADD_FAILURE() << "cannot list " << path_ << ": " << error.message();
+}
+
 bool TempFolder::exists(const std::string& name) const {
   struct stat st;
   return lstat(file(name).c_str(), &st) == 0;
@@ -72,6 +87,13 @@ std::string read_file(const std::string& path) {
 std::string program_path(const std::string& name) { return std::string(TK_BIN_DIR) + "/" + name; }
 
 namespace {
+
+// What a child that could not start reports through its start pipe.
+struct StartFailure {
+  int step;  // an index into kStartSteps
+  int error;
+};
+const char* const kStartSteps[] = {"dup2", "chdir", "dropping root's rights", "execve"};
 
 std::vector<std::string> build_environment(const RunOptions& options) {
   std::vector<std::string> entries;
@@ -102,13 +124,18 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return result;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  // A pipe that stays open only until the exec: a child that cannot start writes the failed
+  // step and its errno there, and a successful exec closes it unread.
+  int start_pipe[2];
+  if (pipe2(start_pipe, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      close(fd);
+    return result;
+  }
 
+  // Everything the child needs is made before the fork: between fork and exec it may only make
+  // async-signal-safe calls.
   std::vector<std::string> env = build_environment(options);
   std::vector<char*> envp;
   for (auto& entry : env) envp.push_back(entry.data());
@@ -118,14 +145,53 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
   std::vector<char*> argv{path.data()};
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  const bool drop_root = options.unprivileged && geteuid() == 0;
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    auto fail = [&](int step) {
+      StartFailure failure{step, errno};
+      ssize_t ignored = ::write(start_pipe[1], &failure, sizeof failure);
+      (void)ignored;
+      _exit(127);
+    };
+    const int from[3] = {in_pipe[0], out_pipe[1], err_pipe[1]};
+    for (int target = 0; target < 3; ++target) {
+      // dup2 onto the same number would leave the close-on-exec flag set.
+      if (from[target] == target ? fcntl(target, F_SETFD, 0) != 0 : dup2(from[target], target) < 0)
+        fail(0);
+    }
+    if (chdir(folder.c_str()) != 0) fail(1);
+    // Groups first, then the group, then the user: after setuid nothing else may be changed.
+    if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
+                      setuid(kUnprivilegedId) != 0))
+      fail(2);
+    execve(path.c_str(), argv.data(), envp.data());
+    fail(3);
+  }
+  const int fork_error = errno;
+  close(start_pipe[1]);
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << path << ": " << std::strerror(rc);
+  std::string start_error;
+  if (pid < 0) {
+    start_error = std::string("fork: ") + std::strerror(fork_error);
+  } else {
+    StartFailure failure;
+    ssize_t got;
+    while ((got = read(start_pipe[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof failure)) {
+      start_error = std::string(kStartSteps[failure.step]) + ": " + std::strerror(failure.error);
+      int ignored;
+      while (waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  close(start_pipe[0]);
+  if (!start_error.empty()) {
+    ADD_FAILURE() << "cannot start " << path << " in " << folder << ": " << start_error;
     close(in_pipe[1]);
     close(out_pipe[0]);
     close(err_pipe[0]);

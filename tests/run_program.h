@@ -7,6 +7,9 @@
 
 namespace tk::testing {
 
+/// The user and group id a program runs as when RunOptions::unprivileged drops root's rights.
+inline constexpr unsigned kUnprivilegedId = 65534;
+
 /// A fresh empty folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
  public:
@@ -24,6 +27,8 @@ class TempFolder {
   std::string read(const std::string& name) const;
   /// True when `name` exists inside the folder.
   bool exists(const std::string& name) const;
+  /// As root, hands the folder and all now in it to kUnprivilegedId (modes kept); else no-op.
+  void share_with_unprivileged() const;
 
  private:
   std::string path_;
@@ -47,6 +52,8 @@ struct RunOptions {
   std::vector<std::string> unset;
   /// Arguments after the program's name.
   std::vector<std::string> arguments;
+  /// As root, run the program as kUnprivilegedId with no groups, so modes bind it; else no-op.
+  bool unprivileged = false;
 };
 
 /// The absolute path of one of the suite's programs in the build folder ("tkdkgen").
