@@ -228,31 +228,23 @@ TEST(GeneratorTest, SeedDialogue) {
            final_message("D.DEK", "-2.5 "),
        0,
        {{"D.DEK", deck_file("D.DEK", -2.5, "-2.5 ")}}},
-      {"leave with Y",
-       {},
-       "0\nY\n",
-       banner() + seed_question("0") + seed_not_entered("Y") + leaving(),
-       0,
-       {}},
-      {"leave with no",
-       {},
-       "0\nno\n",
-       banner() + seed_question("0") + seed_not_entered("no") + leaving(),
-       0,
-       {}},
-      {"leave with x",
-       {},
-       "0\nx\n",
-       banner() + seed_question("0") + seed_not_entered("x") + leaving(),
-       0,
-       {}},
-      {"leave with an empty answer",
-       {},
-       "0\n\n",
-       banner() + seed_question("0") + seed_not_entered("") + leaving(),
-       0,
-       {}},
   });
+  // Every answer but N leaves, and no file is written.
+  std::vector<DialogueCase> leaving_cases;
+  const std::pair<const char*, const char*> answers[] = {{"leave with Y", "Y"},
+                                                         {"leave with y", "y"},
+                                                         {"leave with no", "no"},
+                                                         {"leave with x", "x"},
+                                                         {"leave with an empty answer", ""}};
+  for (const auto& [label, answer] : answers) {
+    leaving_cases.push_back({label,
+                             {},
+                             std::string("0\n") + answer + "\n",
+                             banner() + seed_question("0") + seed_not_entered(answer) + leaving(),
+                             0,
+                             {}});
+  }
+  run_cases(leaving_cases);
 }
 
 TEST(GeneratorTest, NameDialogue) {
@@ -336,6 +328,47 @@ TEST(GeneratorTest, ExistingFile) {
                      {{"game1.dek", deck}}});
   }
   run_cases(cases);
+}
+
+// Names that reach the right edge of the screen: each text of the exists message and of the
+// final message moves to a new line only when it does not fit on its own, and a text that ends
+// exactly at column 80 is followed by one line end. The echoed name wraps at column 80.
+TEST(GeneratorTest, LongNamesMoveTextByText) {
+  struct LongNameCase {
+    const char* label;
+    std::string name;
+    std::string exists_lines;  // the exists message as the screen shows it
+    std::string final_lines;   // the final message's lines
+  };
+  const std::string n66 = std::string(62, 'e') + ".dek";
+  const std::string n70 = std::string(66, 'd') + ".dek";
+  const std::string n75 = std::string(71, 'f') + ".dek";
+  const std::string u66 = std::string(62, 'E') + ".DEK";
+  const std::string u70 = std::string(66, 'D') + ".DEK";
+  const std::string u75 = std::string(71, 'F') + ".DEK";
+  const std::string created = "> has been Created Using the Number:  1 \n";
+  const std::vector<LongNameCase> cases = {
+      {"66 characters: the final message's name ends at column 80", n66,
+       "File " + u66 + " Exists.\n", "The Deckfile <" + u66 + "\n" + created},
+      {"70 characters", n70, "File " + u70 + "\n Exists.\n",
+       "The Deckfile <\n" + u70 + "\n" + created},
+      {"75 characters: the exists message's name ends at column 80", n75,
+       "File " + u75 + "\n Exists.\n", "The Deckfile <\n" + u75 + "\n" + created},
+  };
+  std::vector<DialogueCase> runs;
+  for (const LongNameCase& c : cases) {
+    std::string echoed = " \nEnter the Name of the DeckFile You Wish to Create: ? " +
+                         c.name.substr(0, 27) + "\n" + c.name.substr(27) + "\n";
+    runs.push_back({c.label,
+                    {{c.name, "old\r\n"}},
+                    "1\n" + c.name + "\ny\n",
+                    banner() + seed_question("1") + echoed + "\f\n" + c.exists_lines +
+                        "\nDo You Want to Overwrite It? (Y or N): y\n" + "\f\n" + c.final_lines +
+                        closing_banner(),
+                    0,
+                    {{c.name, deck_file(c.name, 1, " 1 ")}}});
+  }
+  run_cases(runs);
 }
 
 TEST(GeneratorTest, EndOfInputAtEachQuestionStops) {
