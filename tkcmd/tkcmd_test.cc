@@ -92,7 +92,8 @@ std::string folder_state(const TempFolder& base) {
       lines.push_back(name + "/ " + bits);
     else if (S_ISFIFO(st.st_mode))
       lines.push_back(name + " " + bits + " named pipe");
-    else if (access(e.path().c_str(), R_OK) != 0)
+    // The owner's read bit, not access(): root, who may read anything, looks at these too.
+    else if ((st.st_mode & S_IRUSR) == 0)
       lines.push_back(name + " " + bits + " unreadable");
     else
       lines.push_back(name + " " + bits + " \"" + escaped(tk::testing::read_file(e.path())) + "\"");
@@ -316,9 +317,9 @@ TEST_F(Tkcmd, FileSizeLimitIsDiskFullAndLeavesTheOldDestinationWhole) {
 }
 
 TEST_F(Tkcmd, PermissionsAreRespected) {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "running as root, which may write any file: permissions cannot be tested";
-  run_cases({
+  // Root may write any file, so as root the program runs as an unprivileged user who owns the
+  // folder and its files, just as a normal user owns their own.
+  const std::vector<Case> cases = {
       {"read-only destination",
        {file("a", "new\n"), file("b", "old\n", 0444)},
        {"/C", "copy a b"},
@@ -344,7 +345,17 @@ TEST_F(Tkcmd, PermissionsAreRespected) {
        {"/C", "copy a sub/b"},
        "status 70\nout: \nerr: Permission denied - sub/b\\n\n"
        "a 644 \"new\\n\"\nsub/ 555\nsub/b 444 \"old\\n\"\n"},
-  });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder base;
+    make(base, c.before);
+    base.share_with_unprivileged();
+    tk::testing::RunOptions options;
+    options.arguments = c.arguments;
+    options.unprivileged = true;
+    EXPECT_EQ(outcome(run_program("tkcmd", base.path(), "", options), base), c.expected);
+  }
 }
 
 }  // namespace
