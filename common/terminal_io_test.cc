@@ -43,15 +43,21 @@ std::string describe(const termios& settings) {
   return text.str();
 }
 
-// One of the suite's programs on the slave side of a pseudo-terminal of 80x25 (or `columns`
-// wide), with TERM=xterm. The slave stays open here too, so its settings can be read after
-// the program has ended.
+// How a program is started on a pseudo-terminal.
+struct PtyOptions {
+  int columns = 80;
+  const char* term = "xterm";  // nullptr: TERM unset
+  std::string output_file;     // standard output goes to this file instead of the terminal
+};
+
+// One of the suite's programs on the slave side of a pseudo-terminal of 80x25. The slave stays
+// open here too, so its settings can be read after the program has ended.
 class PtyProgram {
  public:
-  PtyProgram(const std::string& name, const std::string& folder, int columns = 80) {
+  PtyProgram(const std::string& name, const std::string& folder, const PtyOptions& options = {}) {
     winsize size{};
     size.ws_row = 25;
-    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_col = static_cast<unsigned short>(options.columns);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
       ADD_FAILURE() << "openpty: " << std::strerror(errno);
       return;
@@ -63,12 +69,21 @@ class PtyProgram {
       setsid();
       ioctl(slave_, TIOCSCTTY, 0);
       for (int fd = 0; fd <= 2; ++fd) dup2(slave_, fd);
+      if (!options.output_file.empty()) {
+        int output = open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(output, STDOUT_FILENO);
+        close(output);
+      }
       close(master_);
       close(slave_);
       rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       if (chdir(folder.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm", 1);
+      if (options.term == nullptr) {
+        unsetenv("TERM");
+      } else {
+        setenv("TERM", options.term, 1);
+      }
       execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -182,10 +197,10 @@ class PtyProgram {
 
 // The bytes a terminal receives for a screen transcript of plain mode: a clear is the cursor
 // home and erase, and the terminal's output processing turns each line feed into CR LF.
-std::string as_terminal_bytes(std::string_view transcript) {
+std::string as_terminal_bytes(std::string_view transcript, bool clears = true) {
   std::string out;
   for (char ch : transcript) {
-    if (ch == '\f') {
+    if (ch == '\f' && clears) {
       out += "\x1b[H\x1b[2J";
     } else if (ch == '\n') {
       out += "\r\n";
@@ -217,7 +232,6 @@ constexpr const char* kNamePrompt = "Enter the Name of the DeckFile You Wish to 
 constexpr const char* kOverwritePrompt = "Do You Want to Overwrite It? (Y or N): ";
 constexpr const char* kLeavePrompt = "Do You Want to Leave the Program, (Y or N): ? ";
 constexpr const char* kBreak = "*Break*";
-constexpr const char* kReturnLine = "Hit any key to return to system\n";
 
 // One answer typed at the terminal: the keys, what the editor draws for them, and the line a
 // plain run shows for the answer that the program took.
@@ -544,6 +558,69 @@ TEST(TerminalInTmux, ShowsTheGeneratorScreenAsAPersonSeesIt) {
     run_tmux(socket, "kill-server");
     EXPECT_EQ(folder.read("status"), "0\n");
     EXPECT_EQ(folder.read(name), plain_folder.read(name));
+  }
+}
+
+struct CookedCase {
+  const char* name;
+  PtyOptions options;
+  bool break_off;
+};
+
+// Where the suite's own editing cannot be used (TERM "dumb" or unset, standard output not a
+// terminal), the terminal's own line editing reads the answers and echoes them; the program
+// does not show them again, and the terminal never leaves its own mode but for the key wait.
+TEST(TerminalGenerator, FallsBackToTheTerminalsOwnLineEditing) {
+  TempFolder shared;
+  const CookedCase cases[] = {
+      {"TERM dumb", {80, "dumb", ""}, false},
+      {"TERM unset", {80, nullptr, ""}, false},
+      {"TERM dumb, Ctrl-C", {80, "dumb", ""}, true},
+      {"output to a file", {80, "xterm", shared.file("screen")}, false},
+  };
+  TempFolder plain_folder;
+  testing::RunResult plain = run_program("tkdkgen", plain_folder.path(), "1\nGAME1.DEK\n");
+  testing::RunResult broken = run_program("tkdkgen", plain_folder.path(), "");
+  for (const CookedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    PtyProgram program("tkdkgen", folder.path(), c.options);
+    bool to_file = !c.options.output_file.empty();
+    if (to_file) {
+      // Lines typed ahead wait in the terminal until the program reads them, one per answer.
+      program.type("1\rGAME1.DEK\r");
+      EXPECT_EQ(program.wait_exit(), 0);
+      EXPECT_EQ(program.output(), "1\r\nGAME1.DEK\r\n");
+      EXPECT_EQ(testing::read_file(c.options.output_file),
+                replaced(plain.output, {{std::string(kNumberPrompt) + "1\n", kNumberPrompt},
+                                        {std::string(kNamePrompt) + "GAME1.DEK\n", kNamePrompt}}));
+    } else if (c.break_off) {
+      ASSERT_TRUE(program.wait_for(kNumberPrompt));
+      EXPECT_NE(program.settings().c_lflag & ICANON, 0u);
+      program.type("\x03");
+      ASSERT_TRUE(program.wait_for("Hit any key to return to system\r\n"));
+      ASSERT_TRUE(program.wait_raw());
+      program.type("k");
+      EXPECT_EQ(program.wait_exit(), 1);
+      EXPECT_EQ(
+          program.output(),
+          as_terminal_bytes(replaced(broken.output, {{std::string(kNumberPrompt) + kBreak,
+                                                      std::string(kNumberPrompt) + "^C" + kBreak}}),
+                            false));
+    } else {
+      for (const char* prompt : {kNumberPrompt, kNamePrompt}) {
+        ASSERT_TRUE(program.wait_for(prompt));
+        EXPECT_NE(program.settings().c_lflag & ICANON, 0u);
+        program.type(prompt == kNumberPrompt ? "1\r" : "GAME1.DEK\r");
+      }
+      EXPECT_EQ(program.wait_exit(), 0);
+      EXPECT_EQ(program.output(), as_terminal_bytes(plain.output, false));
+    }
+    EXPECT_EQ(folder.exists("GAME1.DEK"), !c.break_off);
+    if (!c.break_off) {
+      EXPECT_EQ(folder.read("GAME1.DEK"), plain_folder.read("GAME1.DEK"));
+    }
+    EXPECT_EQ(describe(program.settings()), describe(program.before()));
   }
 }
 
