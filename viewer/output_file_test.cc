@@ -1,5 +1,6 @@
 #include "viewer/output_file.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -214,6 +215,92 @@ INSTANTIATE_TEST_SUITE_P(
                                    output_file_prompt("old.tk") + already_exists("OLD.TK", "a"),
                                    "old.tk", "OLD.TK", true}),
     [](const ::testing::TestParamInfo<FullListCase>& info) { return info.param.name; });
+
+// A card output file behind a link to a missing folder: the existence test finds no file (53,
+// a new file), but the write fails with 53 as well, and that one is unrecoverable: the viewer
+// starts over, at the finish and at the write of a full list alike, and creates nothing.
+struct WriteFailsCase {
+  const char* name;
+  int lookups;  // before the empty answer; the eleventh writes the full list
+  bool fails_at_finish;
+};
+
+class ViewerOutputWriteFails : public ::testing::TestWithParam<WriteFailsCase> {};
+
+TEST_P(ViewerOutputWriteFails, FileNotFoundStartsOver) {
+  const WriteFailsCase& c = GetParam();
+  TempFolder folder;
+  folder.write("small.dek", kDeckBytes);
+  std::filesystem::create_symlink("nofolder/cards", folder.file("gone.tk"));
+
+  std::string input = "small.dek\nf\ngone.tk\n";
+  std::string expected = file_start("f") + output_file_prompt("gone.tk") + will_be_used("GONE.TK");
+  for (int lookup = 1; lookup <= c.lookups; ++lookup) {
+    input += "201\n";
+    expected += lookup == 1 ? first_prompt("201") : next_prompt("201", false);
+    if (lookup <= 10) expected += found("201");
+  }
+  if (c.fails_at_finish) {
+    input += "\n";
+    expected += next_prompt("", false);
+  }
+  input += "ok\n\ny\n";
+  expected +=
+      "Unrecoverable error-- 53 \n\nHit Any Key To Continue: ok\n" + opening() + deck_prompt("") +
+      "\nYou Did Not Enter a File Name. Do You Want To Quit the Program? (Y or N) y\n" + closing();
+
+  tk::testing::RunResult result = run_program("tkdkview", folder.path(), input);
+
+  EXPECT_EQ(result.output, expected);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("nofolder")));
+  EXPECT_EQ(std::filesystem::read_symlink(folder.file("gone.tk")), "nofolder/cards");
+  EXPECT_EQ(folder.read("small.dek"), kDeckBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewerOutputWriteFails,
+                         ::testing::Values(WriteFailsCase{"AtTheFinish", 2, true},
+                                           WriteFailsCase{"AtTheFullList", 11, false}),
+                         [](const ::testing::TestParamInfo<WriteFailsCase>& info) {
+                           return info.param.name;
+                         });
+
+// A deck file name and a card output file name of 70 characters each: every text of a message
+// moves to a new line only when it does not fit on its own, a list entry longer than the screen
+// line goes on at the start of the next one, and the card output file holds every line whole.
+TEST(ViewerLongNames, MessagesMoveTextByText) {
+  TempFolder folder;
+  const std::string deck_name = std::string(66, 'd') + ".dek";
+  const std::string deck = std::string(66, 'D') + ".DEK";
+  const std::string out_name = std::string(67, 'o') + ".tk";
+  const std::string outname = std::string(67, 'O') + ".TK";
+  folder.write(deck_name, kDeckBytes);
+  const std::string first_note = "300 Not in " + deck;        // 81 characters
+  const std::string later_note = "301 Not in " + deck + ".";  // 82 characters
+  const std::string header = kClear + "CARDS From Deckfile <\n" + deck + ">\n\n";
+
+  tk::testing::RunResult result = run_program(
+      "tkdkview", folder.path(), deck_name + "\nb\n" + out_name + "\n300\n201\n301\na1h\n\n");
+
+  std::string expected =
+      opening() + "Please Enter Your Deck File Name: " + deck_name.substr(0, 46) + "\n" +
+      deck_name.substr(46) + "\n\n" + "\nThe DeckFile Being Used Is < \n" + deck +
+      " > for \nTalvek.\n" + output_type("b") + kClear +
+      "Enter the File Name for Card Output or\n" +
+      "or Return for Default File <CARDS.TK> : " + out_name.substr(0, 40) + "\n" +
+      out_name.substr(40) + "\n" + "\nFile " + outname + "\n Will be Used for Card Data.\n" +
+      first_prompt("300") + "\n300 Not in Deckfile \n" + deck + ".\n\n" + next_prompt("201", true) +
+      header + first_note.substr(0, 80) + "\n" + first_note.substr(80) + "\n" + kLine201 + "\n\n" +
+      next_prompt("301", true) + "\n301 Not in \n" + deck + ".\n\n" + next_prompt("a1h", true) +
+      header + first_note.substr(0, 80) + "\n" + first_note.substr(80) + "\n" + kLine201 + "\n" +
+      later_note.substr(0, 80) + "\n" + later_note.substr(80) + "\n" + kLine280 + "\n\n" +
+      next_prompt("", true) + "\n 4 Cards Have Been Written to \n" + outname + ".\n" + closing();
+  EXPECT_EQ(result.output, expected);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder.read(out_name),
+            file_header(deck) + joined({first_note, kLine201, later_note, kLine280}, "\r\n"));
+  EXPECT_EQ(folder.read(deck_name), kDeckBytes);
+}
 
 }  // namespace
 }  // namespace tk::viewer
