@@ -161,11 +161,12 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
       if (from[target] == target ? fcntl(target, F_SETFD, 0) != 0 : dup2(from[target], target) < 0)
         fail(0);
     }
-    if (chdir(folder.c_str()) != 0) fail(1);
     // Groups first, then the group, then the user: after setuid nothing else may be changed.
     if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
                       setuid(kUnprivilegedId) != 0))
       fail(2);
+    // After the drop, so that a folder the user may not enter fails here, plainly.
+    if (chdir(folder.c_str()) != 0) fail(1);
     execve(path.c_str(), argv.data(), envp.data());
     fail(3);
   }
