@@ -79,6 +79,7 @@ class PtyProgram {
       rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       if (chdir(folder.c_str()) != 0) _exit(126);
+      unsetenv("COMSPEC");  // the deleter then runs the suite's own interpreter
       if (options.term == nullptr) {
         unsetenv("TERM");
       } else {
@@ -168,6 +169,13 @@ class PtyProgram {
   }
 
   void send(int signal_number) { kill(pid_, signal_number); }
+
+  // Bytes typed that nobody has read: they would reach the shell after the program.
+  int unread_input() const {
+    int count = -1;
+    ioctl(slave_, FIONREAD, &count);
+    return count;
+  }
 
   termios settings() const {
     termios now{};
@@ -620,6 +628,97 @@ TEST(TerminalGenerator, FallsBackToTheTerminalsOwnLineEditing) {
     if (!c.break_off) {
       EXPECT_EQ(folder.read("GAME1.DEK"), plain_folder.read("GAME1.DEK"));
     }
+    EXPECT_EQ(describe(program.settings()), describe(program.before()));
+  }
+}
+
+// A whole dialogue of the viewer or the deleter typed at the terminal, in a folder that holds
+// the deck file of seed 1, and ended either by its answers or by a break at `broken`.
+struct Dialogue {
+  const char* name;
+  const char* program;
+  std::vector<Answer> answers;
+  Answer broken;  // keys ending in Ctrl-C; no prompt: the answers end the program
+  int status;
+};
+
+TEST(TerminalViewerAndDeleter, TakeTheEditedAnswers) {
+  const std::string deck_prompt = "Please Enter Your Deck File Name: ";
+  const std::string output_prompt = "Enter Output Type, S (Screen), F (File), B (Both): ";
+  const std::string view_prompt = "Enter the Number for the Card You Wish to View: ";
+  const std::string next_prompt = "Enter the Next Number or Return to Exit: ";
+  const std::string delete_prompt =
+      "Enter the Number for the Card You Wish to Delete or Q to Quit: ";
+  const std::string confirm_prompt = "Confirm Deletion of the Card (Y or N): ";
+  const Dialogue cases[] = {
+      {"viewer",
+       "tkdkview",
+       {{deck_prompt, "GAME1.DEKK\x7f\r", "GAME1.DEKK\x1b[1D\x1b[K\r\n", "GAME1.DEK\n"},
+        {output_prompt, "s\r", "s\r\n", "s\n"},
+        {view_prompt, "a36\x1b[15~h\r", "a36h\r\n", "a36h\n"},
+        {next_prompt, "\r", "\r\n", "\n"}},
+       {},
+       0},
+      {"viewer, Ctrl-C",
+       "tkdkview",
+       {{deck_prompt, "GAME1.DEK\r", "GAME1.DEK\r\n", "GAME1.DEK\n"},
+        {output_prompt, "S\r", "S\r\n", "S\n"}},
+       {view_prompt, "20\x03", "20", ""},
+       1},
+      {"deleter",
+       "tkdkdel",
+       {{deck_prompt, "GAME1.DEK\r", "GAME1.DEK\r\n", "GAME1.DEK\n"},
+        {delete_prompt, "\t201\r", "        201\r\n", "        201\n"},
+        {confirm_prompt, "y\r", "y\r\n", "y\n"},
+        {delete_prompt, "q\r", "q\r\n", "q\n"}},
+       {},
+       0},
+      {"deleter, Ctrl-C",
+       "tkdkdel",
+       {{deck_prompt, "GAME1.DEK\r", "GAME1.DEK\r\n", "GAME1.DEK\n"},
+        {delete_prompt, "201\r", "201\r\n", "201\n"}},
+       {confirm_prompt, "Y\x03", "Y", ""},
+       1},
+  };
+  for (const Dialogue& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    TempFolder plain_folder;
+    for (const TempFolder* each : {&folder, &plain_folder}) {
+      ASSERT_EQ(run_program("tkdkgen", each->path(), "1\nGAME1.DEK\n").status, 0);
+    }
+    std::string plain_input;
+    std::vector<std::pair<std::string, std::string>> changes;
+    for (const Answer& answer : c.answers) {
+      plain_input += answer.echo;
+      changes.emplace_back(answer.prompt + answer.echo, answer.prompt + answer.drawn);
+    }
+    if (!c.broken.prompt.empty()) {
+      changes.emplace_back(c.broken.prompt + kBreak, c.broken.prompt + c.broken.drawn + kBreak);
+    }
+    testing::RunOptions no_comspec;
+    no_comspec.unset = {"COMSPEC"};
+    testing::RunResult plain = run_program(c.program, plain_folder.path(), plain_input, no_comspec);
+    ASSERT_EQ(plain.status, c.status) << plain.output;
+
+    PtyProgram program(c.program, folder.path());
+    for (const Answer& answer : c.answers) {
+      ASSERT_TRUE(program.wait_for(answer.prompt));
+      ASSERT_TRUE(program.wait_raw());
+      program.type(answer.keys);
+    }
+    if (!c.broken.prompt.empty()) {
+      ASSERT_TRUE(program.wait_for(c.broken.prompt));
+      ASSERT_TRUE(program.wait_raw());
+      program.type(c.broken.keys);
+      ASSERT_TRUE(program.wait_for(kBreak));
+      ASSERT_TRUE(program.wait_raw());
+      program.type("\x1b[A");  // a key of several bytes, all of them taken by the key wait
+    }
+    EXPECT_EQ(program.wait_exit(), c.status);
+    EXPECT_EQ(program.output(), as_terminal_bytes(replaced(plain.output, changes)));
+    EXPECT_EQ(folder.read("GAME1.DEK"), plain_folder.read("GAME1.DEK"));
+    EXPECT_EQ(program.unread_input(), 0);
     EXPECT_EQ(describe(program.settings()), describe(program.before()));
   }
 }
