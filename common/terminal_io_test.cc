@@ -298,6 +298,10 @@ TEST(TerminalGenerator, TakesTheEditedAnswers) {
          x255.substr(0, 27) + "\n" + x255.substr(0, 80) + "\n" + x255.substr(0, 80) + "\n" +
              x255.substr(0, 68) + "\n"}},
        x255},
+      {"pasted lines, the rest kept for the next question",
+       {{kNumberPrompt, "\x1b[200~7\r\nGAME7.DEK\x1b[201~\r", "7\r\n", "7\n"},
+        {kNamePrompt, "", "GAME7.DEK\r\n", "GAME7.DEK\n"}},
+       "GAME7.DEK"},
   };
   for (const AnswersCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,6 +321,7 @@ TEST(TerminalGenerator, TakesTheEditedAnswers) {
     PtyProgram program("tkdkgen", folder.path());
     for (const Answer& answer : c.answers) {
       ASSERT_TRUE(program.wait_for(answer.prompt));
+      if (answer.keys.empty()) continue;  // answered by what was typed before
       ASSERT_TRUE(program.wait_raw());
       program.type(answer.keys);
     }
