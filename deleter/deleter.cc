@@ -195,7 +195,10 @@ Step run_step(Console& console, DeleterState& state, Step step) {
     case Step::kNotADeckFile: {
       console.clear_screen();
       console.empty_line();
-      console.write_line(deck_name(state) + " Is Not a DeckFile for Talvek!");
+      // Two items: a long name that does not fit ahead of the text moves it to the next line
+      // whole instead of being broken in the middle of a word.
+      console.write_item(kScreen, deck_name(state), Ending::kJoined);
+      console.write_item(kScreen, " Is Not a DeckFile for Talvek!", Ending::kLineEnd);
       console.empty_line();
       std::string answer =
           console.ask_text("Do You Wish to Enter Another File Name? (Y or N): ", false);
@@ -209,7 +212,10 @@ Step run_step(Console& console, DeleterState& state, Step step) {
       make_backup(console, state);
       console.clear_screen();
       console.empty_line();
-      console.write_line("A Copy of " + deck_name(state) + " Called ZOLDDECK.BAK Has Been Made.");
+      // Three joined items, each placed by the fit rule on its own, like the not-a-deck line.
+      console.write_item(kScreen, "A Copy of ", Ending::kJoined);
+      console.write_item(kScreen, deck_name(state), Ending::kJoined);
+      console.write_line(" Called ZOLDDECK.BAK Has Been Made.");
       console.empty_line();
       return Step::kDeletionLog;
 

@@ -26,6 +26,26 @@ using tk::testing::TempFolder;
 
 const std::string kClear = "\f";
 
+// The transcript as the 80-column screen shows it: a line goes on at the start of the next one
+// once 80 characters stand on it.
+std::string on_screen(const std::string& text) {
+  std::string out;
+  int column = 0;
+  for (char ch : text) {
+    if (ch == '\n') {
+      column = 0;
+    } else if (static_cast<unsigned char>(ch) >= 32) {
+      if (column == 80) {
+        out += '\n';
+        column = 0;
+      }
+      ++column;
+    }
+    out += ch;
+  }
+  return out;
+}
+
 std::string opening() {
   return kClear + "\n\n\n" + "                        Welcome to the TALVEK PBEM SYSTEM\n" + " \n" +
          "                   TKDKDEL.EXE Is for Deleting Cards From Dodizuzas\n" +
@@ -44,11 +64,16 @@ std::string name_prompt(const std::string& typed) {
   return "Please Enter Your Deck File Name: " + typed + "\n\n";
 }
 
-// The backup by the real interpreter and the start of the deletion log.
-std::string backed_up(const std::string& deck) {
-  return "1 file copied.\n" + kClear + "\nA Copy of " + deck +
-         " Called ZOLDDECK.BAK Has Been Made.\n\n" +
+// The backup by the real interpreter and the start of the deletion log, with the backup
+// message as the screen shows it.
+std::string backed_up_with(const std::string& message) {
+  return "1 file copied.\n" + kClear + "\n" + message + "\n\n" +
          "\nA List of Deleted Cards Will Be Saved in the File, CARDNUM.DEL\n\n\n";
+}
+
+// The same for a deck file name short enough to leave the message on one line.
+std::string backed_up(const std::string& deck) {
+  return backed_up_with("A Copy of " + deck + " Called ZOLDDECK.BAK Has Been Made.");
 }
 
 std::string card_prompt(const std::string& typed) {
@@ -201,7 +226,8 @@ class EntryScreens : public DeleterRun, public ::testing::WithParamInterface<Ent
 TEST_P(EntryScreens, WholeTranscript) {
   const EntryCase& c = GetParam();
   RunResult result = run_deleter(folder_, "mydeck.dek\n" + c.typed + "\nq\n");
-  EXPECT_EQ(result.output, session(card_prompt(c.typed) + c.screen + card_prompt("q") + closing()));
+  EXPECT_EQ(result.output,
+            on_screen(session(card_prompt(c.typed) + c.screen + card_prompt("q") + closing())));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
   EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
@@ -212,6 +238,7 @@ std::string entry_error(const std::string& shown, const std::string& message, bo
 }
 
 const std::string kE1 = "Error, Incorrect Card Number Input.";
+const std::string kLongEntry = "a" + std::string(68, '1') + "h";
 const std::string kE2 = "Position Number Must be Between 201 and 362.";
 const std::string kE3 = "AH Card Numbers Must Begin With an A and End with a H.";
 const std::string kE4 = "AH Card Numbers Must Be Between 1 and 162.";
@@ -229,8 +256,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, EntryScreens,
                                            EntryCase{"B5H", entry_error("B5H", kE3, false)},
                                            EntryCase{"QUIT", entry_error("QUIT", kE3, false)},
                                            EntryCase{"0", entry_error("0", kE3, false)},
-                                           EntryCase{"\"  b5h \"",
-                                                     entry_error("B5H", kE3, false)}));
+                                           EntryCase{"\"  b5h \"", entry_error("B5H", kE3, false)},
+                                           // An entry too long for the rest of the line
+                                           // starts on the next one, whole.
+                                           EntryCase{kLongEntry,
+                                                     entry_error("\n" + upper_case(kLongEntry), kE1,
+                                                                 false)}));
 
 struct QuitCase {
   std::string input;   // after the deck file name
@@ -315,6 +346,9 @@ void PrintTo(const NameCase& c, std::ostream* out) {
   *out << ::testing::PrintToString(c.input);
 }
 
+const std::string kLongPlain = std::string(60, 'p') + ".txt";
+const std::string kLongMissing = std::string(60, 'm') + ".dek";
+
 class NameDialogue : public DeleterRun, public ::testing::WithParamInterface<NameCase> {};
 
 std::string no_name(const std::string& answer) {
@@ -339,8 +373,9 @@ TEST_P(NameDialogue, WholeTranscript) {
   folder_.write("plain.txt", "hello\r\ncotkdeck\r\n");
   folder_.write("empty.txt", "");
   folder_.write("inner.txt", "one\nxxCoTkDeCkyy");
+  folder_.write(kLongPlain, "hello\r\n");
   RunResult result = run_deleter(folder_, c.input);
-  EXPECT_EQ(result.output, opening() + c.expected);
+  EXPECT_EQ(result.output, on_screen(opening() + c.expected));
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
   EXPECT_EQ(folder_.read("plain.txt"), "hello\r\ncotkdeck\r\n");
@@ -372,6 +407,13 @@ INSTANTIATE_TEST_SUITE_P(
                  name_prompt("plain.txt") + not_a_deck("PLAIN.TXT", "n") + closing(), 0},
         NameCase{"plain.txt\nyes\n",
                  name_prompt("plain.txt") + not_a_deck("PLAIN.TXT", "yes") + closing(), 0},
+        // The not-a-deck line's text moves after a long name; the not-exist line is one
+        // text and goes on at the start of the next line.
+        NameCase{kLongPlain + "\ny\n" + kLongMissing + "\ny\n",
+                 name_prompt(kLongPlain) + not_a_deck(upper_case(kLongPlain) + "\n", "y") + "\n" +
+                     name_prompt(kLongMissing) + does_not_exist(upper_case(kLongMissing), "y") +
+                     closing(),
+                 0},
         // A missing folder is not a missing file.
         NameCase{"nodir/deck.dek\n", name_prompt("nodir/deck.dek") + stop_report(76), 1},
         // Input that ends at a question is a break.
@@ -491,29 +533,12 @@ TEST_F(DeleterRun, DeckFileRemovedBetweenDeletions) {
   EXPECT_EQ(folder_.read("cardnum.del"), log_of("other.dek", {"A5H"}));
 }
 
-// The transcript as the 80-column screen shows it: a line goes on at the start of the next one
-// once 80 characters stand on it.
-std::string on_screen(const std::string& text) {
-  std::string out;
-  int column = 0;
-  for (char ch : text) {
-    if (ch == '\n') {
-      column = 0;
-    } else if (static_cast<unsigned char>(ch) >= 32) {
-      if (column == 80) {
-        out += '\n';
-        column = 0;
-      }
-      ++column;
-    }
-    out += ch;
-  }
-  return out;
-}
-
 struct NamedDeck {
   std::string name;
-  std::string commands;  // the command texts the interpreter gets
+  std::string commands;      // the command texts the interpreter gets
+  std::string copy_message;  // the backup message, "\n" where the screen starts a new line
+  std::string found_name;    // what follows " Found in "
+  std::string not_in_name;   // what follows "  NOT in Deckfile " and its zone
 };
 
 void PrintTo(const NamedDeck& c, std::ostream* out) {
@@ -522,20 +547,20 @@ void PrintTo(const NamedDeck& c, std::ostream* out) {
 
 class DeckFileNames : public DeleterRun, public ::testing::WithParamInterface<NamedDeck> {};
 
-// Names that the command texts carry, a blank in one included, up to the longest that fit.
+// Names that the command texts carry, a blank in one included, up to the longest that fit; on
+// the screen each of the name's items moves to a new line whole when it does not fit.
 TEST_P(DeckFileNames, CopiedAndRewritten) {
   const NamedDeck& c = GetParam();
   if (c.name.find('/') != std::string::npos) {
     ASSERT_EQ(mkdir(folder_.file(c.name.substr(0, c.name.find('/'))).c_str(), 0755), 0);
   }
   folder_.write(c.name, deck_);
-  RunResult result = run_deleter(folder_, c.name + "\na5h\ny\nq\n", recording_interpreter());
-  std::string shown = upper_case(c.name);
-  // A name that does not fit after " Found in " starts on the next line.
-  std::string found_name = 24 + shown.size() > 80 ? "\n" + shown : shown;
-  EXPECT_EQ(result.output,
-            on_screen(opening() + name_prompt(c.name) + backed_up(shown) + card_prompt("a5h") +
-                      found("A5H", found_name, "y") + kDeleted + card_prompt("q") + closing()));
+  RunResult result = run_deleter(folder_, c.name + "\na5h\ny\na5h\nq\n", recording_interpreter());
+  EXPECT_EQ(
+      result.output,
+      on_screen(opening() + name_prompt(c.name) + backed_up_with(c.copy_message) +
+                card_prompt("a5h") + found("A5H", c.found_name, "y") + kDeleted +
+                card_prompt("a5h") + not_in("A5H", c.not_in_name) + card_prompt("q") + closing()));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(folder_.read("commands"), c.commands);
   EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
@@ -543,20 +568,41 @@ TEST_P(DeckFileNames, CopiedAndRewritten) {
   EXPECT_EQ(folder_.read("cardnum.del"), log_of(c.name, {"A5H"}));
 }
 
+const std::string k38 = std::string(34, 'd') + ".dek";
+const std::string k56 = std::string(52, 'd') + ".dek";
 const std::string k106 = std::string(102, 'd') + ".dek";
 const std::string k104WithBlank = "my " + std::string(97, 'd') + ".dek";
+
+std::string copy_text(const std::string& before_name, const std::string& name,
+                      const std::string& after_name) {
+  return "A Copy of " + before_name + upper_case(name) + after_name +
+         " Called ZOLDDECK.BAK Has Been Made.";
+}
+
+std::string commands_for(const std::string& typed_name) {
+  return "copy " + typed_name + " zolddeck.bak\ncopy #Ztktemp.xxx " + typed_name + "\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeckFileNames,
     ::testing::Values(
-        NamedDeck{"my deck", "copy \"my deck\" zolddeck.bak\ncopy #Ztktemp.xxx \"my deck\"\n"},
-        NamedDeck{"Game1.Dek", "copy Game1.Dek zolddeck.bak\ncopy #Ztktemp.xxx Game1.Dek\n"},
-        NamedDeck{"sub/deck.dek",
-                  "copy sub/deck.dek zolddeck.bak\ncopy #Ztktemp.xxx sub/deck.dek\n"},
-        NamedDeck{k106, "copy " + k106 + " zolddeck.bak\ncopy #Ztktemp.xxx " + k106 + "\n"},
-        NamedDeck{k104WithBlank, "copy \"" + k104WithBlank +
-                                     "\" zolddeck.bak\ncopy #Ztktemp.xxx \"" + k104WithBlank +
-                                     "\"\n"}));
+        NamedDeck{"my deck", commands_for("\"my deck\""), copy_text("", "my deck", ""), "MY DECK",
+                  "MY DECK"},
+        NamedDeck{"Game1.Dek", commands_for("Game1.Dek"), copy_text("", "Game1.Dek", ""),
+                  "GAME1.DEK", "GAME1.DEK"},
+        NamedDeck{"sub/deck.dek", commands_for("sub/deck.dek"), copy_text("", "sub/deck.dek", ""),
+                  "SUB/DECK.DEK", "SUB/DECK.DEK"},
+        // The not-in line ends at the last column; the backup message's last item moves.
+        NamedDeck{k38, commands_for(k38), copy_text("", k38, "\n"), upper_case(k38),
+                  upper_case(k38)},
+        // The found line ends at the last column; the not-in line's name moves.
+        NamedDeck{k56, commands_for(k56), copy_text("", k56, "\n"), upper_case(k56),
+                  "\n" + upper_case(k56)},
+        NamedDeck{k106, commands_for(k106), copy_text("\n", k106, ""), "\n" + upper_case(k106),
+                  "\n" + upper_case(k106)},
+        NamedDeck{k104WithBlank, commands_for("\"" + k104WithBlank + "\""),
+                  copy_text("\n", k104WithBlank, ""), "\n" + upper_case(k104WithBlank),
+                  "\n" + upper_case(k104WithBlank)}));
 
 struct RefusedName {
   std::string name;   // as typed
