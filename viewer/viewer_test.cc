@@ -112,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                      start("small.dek", "SMALL.DEK", "x") + kNoType + "s\n" + first_prompt("") +
                          kNoCard + "N\n" + "\n" + first_prompt("") + kNoCard + "Y\n" + closing(),
                      0},
+        // Blanks between quotes are trimmed at the first card prompt: nothing was entered.
+        DialogueCase{"QuotedBlanksAtTheFirstCardPrompt", "small.dek\ns\n\"   \"\nY\n",
+                     start("small.dek", "SMALL.DEK", "s") + first_prompt("\"   \"") + kNoCard +
+                         "Y\n" + closing(),
+                     0},
         DialogueCase{
             "QuitQuestionOtherAnswerEnds", "small.dek\ns\n\n\n",
             start("small.dek", "SMALL.DEK", "s") + first_prompt("") + kNoCard + "\n" + closing(),
