@@ -20,7 +20,7 @@ namespace {
 // The bytes this file writes to the terminal itself; the editor's drawing sequences are in the
 // line editor.
 constexpr std::string_view kBeep = "\a";
-constexpr std::string_view kNewRow = "\r\n";
+constexpr std::string_view kRowStart = "\r";
 
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
@@ -257,7 +257,6 @@ class TerminalIo : public ConsoleIo {
     LineEditor editor;
     ScreenLine screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
     bool escape_waited = false;
-    bool stopped_by_key = false;
     for (;;) {
       if (interrupt_recorded != 0) {
         interrupt_recorded = 0;
@@ -268,13 +267,14 @@ class TerminalIo : public ConsoleIo {
       if (continue_recorded != 0) {
         continue_recorded = 0;
         enter_raw_mode();
-        // Back from a stop: the prompt and the answer are shown again on a row of their own.
-        std::string redraw = stopped_by_key ? std::string() : std::string(kNewRow);
+        // Back from a stop: the shell has usually left the cursor on a new row, else it is still
+        // on the answer's row; either way the prompt and the answer are shown again from the
+        // row's start.
+        std::string redraw(kRowStart);
         redraw += row_;
         screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
         redraw += draw(editor, screen);
         write_all(redraw);
-        stopped_by_key = false;
       }
       if (!typed_.empty()) {
         DecodedKey decoded = decode_key(typed_, !escape_waited);
@@ -296,9 +296,10 @@ class TerminalIo : public ConsoleIo {
               answer = editor.text;
               return AnswerStatus::kBreak;
             case EditOutcome::kSuspend:
-              write_all(cursor_to_end(editor, screen) + std::string(kNewRow));
+              // As when the terminal stops the job itself, the shell starts its report on a
+              // new row.
+              write_all(cursor_to_end(editor, screen));
               give_terminal_back();
-              stopped_by_key = true;
               raise(SIGTSTP);
               continue_recorded = 1;  // redrawn also when the stop was not carried out
               continue;

@@ -432,7 +432,8 @@ TEST(TerminalGenerator, GivesTheTerminalBackWhenASignalEndsIt) {
 }
 
 // Ctrl-Z typed, or SIGTSTP sent from outside: the job stops with the terminal given back; on
-// SIGCONT the prompt and the answer so far are shown again on a new row, and editing goes on.
+// SIGCONT the prompt and the answer so far are shown again from the row's start, and editing
+// goes on.
 TEST(TerminalGenerator, StopsAndResumesWithTheAnswerShownAgain) {
   TempFolder plain_folder;
   testing::RunResult plain = run_program("tkdkgen", plain_folder.path(), "123\nGAME1.DEK\n");
@@ -440,7 +441,7 @@ TEST(TerminalGenerator, StopsAndResumesWithTheAnswerShownAgain) {
   std::string expected = as_terminal_bytes(replaced(
       plain.output,
       {{std::string(kNumberPrompt) + "123\n",
-        std::string(kNumberPrompt) + "12\r\n" + kNumberPrompt + "123\r\n"},
+        std::string(kNumberPrompt) + "12\r" + kNumberPrompt + "123\r\n"},
        {std::string(kNamePrompt) + "GAME1.DEK\n", std::string(kNamePrompt) + "GAME1.DEK\r\n"}}));
   for (bool typed : {true, false}) {
     SCOPED_TRACE(typed ? "Ctrl-Z" : "SIGTSTP");
