@@ -311,6 +311,42 @@ TEST_F(DeleterRun, RefusedConfirmationStillRewritesTheTemporaryDeckFile) {
   EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
 }
 
+// The name and the number line hold both keys; only the card lines go, so the deck keeps its
+// record of how it was made and the keys are not found there afterwards.
+TEST(DeleterKeys, NameAndNumberLinesStayWhenTheyHoldTheKey) {
+  TempFolder folder;
+  RunResult made = tk::testing::run_program("tkdkgen", folder.path(), "12013\nA5H.DEK\n");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const std::string deck = folder.read("A5H.DEK");
+  ASSERT_EQ(lines_of(deck).back(), "Number =       12013 ");
+
+  RunResult result = run_deleter(folder, "A5H.DEK\n201\ny\nA5H\ny\n201\nA5H\nq\n");
+  EXPECT_EQ(result.output, opening() + name_prompt("A5H.DEK") + backed_up("A5H.DEK") +
+                               card_prompt("201") + found("201", "A5H.DEK", "y") + kDeleted +
+                               card_prompt("A5H") + found("A5H", "A5H.DEK", "y") + kDeleted +
+                               card_prompt("201") + not_in("201", "A5H.DEK") + card_prompt("A5H") +
+                               not_in("A5H", "A5H.DEK") + card_prompt("q") + closing());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder.read("A5H.DEK"), without(deck, 5, "201"));
+  EXPECT_EQ(folder.read("cardnum.del"), log_of("A5H.DEK", {"201", "A5H"}));
+}
+
+// A deck file that came with line feeds alone: its lines are read one by one, the card goes,
+// and the deck comes back with carriage return and line feed after every line; the backup
+// keeps the bytes as they came.
+TEST_F(DeleterRun, DeckFileWithLineFeedsAloneComesBackWithCarriageReturns) {
+  std::string unix_deck;
+  for (const std::string& line : lines_of(deck_)) unix_deck += line + "\n";
+  folder_.write("unix.dek", unix_deck);
+  RunResult result = run_deleter(folder_, "unix.dek\na5h\ny\nq\n");
+  EXPECT_EQ(result.output, opening() + name_prompt("unix.dek") + backed_up("UNIX.DEK") +
+                               card_prompt("a5h") + found("A5H", "UNIX.DEK", "y") + kDeleted +
+                               card_prompt("q") + closing());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read("unix.dek"), without(deck_, 5, ""));
+  EXPECT_EQ(folder_.read("zolddeck.bak"), unix_deck);
+}
+
 struct StopCase {
   std::string typed;
   int code;
