@@ -84,6 +84,13 @@ TEST(ErrorTest, MessagesOfTheTable) {
 TEST(ErrorTest, TooManyOpenFilesAtAnOpen) {
   TempFolder folder;
   folder.write("deck.dek", "CoTkDeCk\r\n");
+  // Raising the error once first lets a sanitizer runtime learn the type while it can still
+  // open the descriptors its own checks need.
+  try {
+    throw Error(kTooManyFiles);
+  } catch (const Error& e) {
+    ASSERT_EQ(e.code(), kTooManyFiles);
+  }
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit low = saved;
