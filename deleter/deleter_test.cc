@@ -490,6 +490,18 @@ INSTANTIATE_TEST_SUITE_P(
                       InterpreterFailure{"echo 'Cannot copy'\nexit 1\n", 57},
                       InterpreterFailure{"echo 'Cannot copy'\nkill -KILL $$\n", 57}));
 
+// The real interpreter refuses to copy onto a folder: its message, on standard error, stays
+// above the report of its number.
+TEST_F(DeleterRun, BackupOntoAFolderStopsWithTheInterpretersNumber) {
+  ASSERT_EQ(mkdir(folder_.file("zolddeck.bak").c_str(), 0755), 0);
+  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\n");
+  EXPECT_EQ(result.output, opening() + name_prompt("mydeck.dek") + stop_report(75));
+  EXPECT_EQ(result.error_output, "Path/File access error - zolddeck.bak\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_FALSE(folder_.exists("cardnum.del"));
+}
+
 // An interpreter that cannot be started: COMSPEC is taken as it stands, with no search along
 // PATH, and an empty value names no program.
 TEST_F(DeleterRun, InterpreterThatCannotStartStopsBeforeTheLoop) {
