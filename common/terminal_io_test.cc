@@ -362,6 +362,19 @@ TEST(TerminalGenerator, BreaksOffAtEachKindOfQuestion) {
        "y"},
       {"leave question", false, {{kNumberPrompt, "0\r", "0\r\n", "0\n"}}, kLeavePrompt, "\x03", ""},
       {"interrupt from outside", false, {}, kNumberPrompt, "", "7"},
+      // An answer that fills its row: "*Break*" goes to the next row, as after any full row.
+      {"answer up to column 80",
+       false,
+       {},
+       kNumberPrompt,
+       std::string(66, '1') + "\x03",
+       std::string(66, '1') + "\n"},
+      {"answer up to column 80, cursor inside",
+       false,
+       {},
+       kNumberPrompt,
+       std::string(66, '1') + "\x1b[D\x03",
+       std::string(66, '1') + "\r\x1b[79C1\n"},
   };
   for (const BreakCase& c : cases) {
     SCOPED_TRACE(c.name);
