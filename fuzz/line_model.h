@@ -1,0 +1,62 @@
+#ifndef TK_FUZZ_LINE_MODEL_H_
+#define TK_FUZZ_LINE_MODEL_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tk::fuzz {
+
+/// The longest line the reader returns; a longer one is error 5.
+inline constexpr std::size_t kLongestLine = 32767;
+
+/// The lines of a text file by the reader's rules, byte by byte and without buffers: the text
+/// ends at the first Ctrl-Z; a line ends at CR LF, at a CR alone or at an LF alone; NUL bytes
+/// are dropped; a last line without a line end still counts.
+inline std::vector<std::string> model_lines(std::string_view bytes) {
+  std::string_view text = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  std::size_t next_cr = text.find('\r');
+  std::size_t next_lf = text.find('\n');
+  while (at < text.size()) {
+    if (next_cr < at) next_cr = text.find('\r', at);
+    if (next_lf < at) next_lf = text.find('\n', at);
+    std::size_t end = std::min({next_cr, next_lf, text.size()});
+    std::string line(text.substr(at, end - at));
+    if (line.find('\0') != std::string::npos) std::erase(line, '\0');
+    lines.push_back(std::move(line));
+    at = end + 1;
+    if (end == next_cr && at < text.size() && text[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+/// Builds the file a target reads from its input. The first byte chooses a shape: mostly the
+/// rest as it is; one time in sixteen the rest after short lines that put it across the edge of
+/// the reader's 64 KiB buffer, and one time in sixteen the rest after a run of bytes with no
+/// line end close to the longest line. The large shapes are slow to read, hence rare.
+inline std::string shaped_file(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return {};
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  unsigned shape = data[0] % 16;
+  unsigned amount = data[0] / 16;  // 0..15
+  std::string file;
+  if (shape == 1) {
+    std::size_t padding = 65536 - 3 * amount;
+    std::string line(62, 'x');
+    line += "\r\n";
+    while (file.size() + line.size() <= padding) file += line;
+    file.append(padding - file.size(), 'y');
+  } else if (shape == 2) {
+    file.assign(kLongestLine - 8 + amount, 'z');
+  }
+  file += rest;
+  return file;
+}
+
+}  // namespace tk::fuzz
+
+#endif  // TK_FUZZ_LINE_MODEL_H_
