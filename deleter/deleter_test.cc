@@ -518,47 +518,67 @@ TEST_F(DeleterRun, InterpreterThatCannotStartStopsBeforeTheLoop) {
   }
 }
 
-// The third command, the second copy-back, fails: the deck file keeps the first deletion only,
-// and the log lists only the card that is gone.
-TEST_F(DeleterRun, FailedCopyBackLeavesDeckFileAndLogAsBefore) {
-  std::string interpreter = recording_interpreter(
-      "if [ \"$(wc -l <commands)\" -ge 3 ]; then echo 'Access denied'; exit 70; fi\n");
-  RunResult result = run_deleter(folder_, "mydeck.dek\n250\ny\na5h\ny\nq\n", interpreter);
-  EXPECT_EQ(result.output, session(card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
-                                   card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
-                                   "Access denied\n" + stop_report(70)));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, 0, "250"));
-  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"250"}));
-  EXPECT_EQ(folder_.read("commands"),
-            "copy mydeck.dek zolddeck.bak\ncopy #Ztktemp.xxx mydeck.dek\n"
-            "copy #Ztktemp.xxx mydeck.dek\n");
+struct FailedDeletion {
+  std::string what;
+  std::string before;    // shell lines the interpreter runs first, after recording the command
+  std::string input;     // after the deck file name
+  std::string middle;    // the transcript after the backup
+  std::string removed;   // the position whose card line the deck file lost, or ""
+  std::string commands;  // the command texts the interpreter got
+  // The keys the deletion log lists afterwards; nothing when it has been made a folder.
+  std::optional<std::vector<std::string>> log_keys;
+};
+
+void PrintTo(const FailedDeletion& c, std::ostream* out) {
+  *out << c.what;
 }
 
-// The interpreter removes itself after the backup, so the copy-back cannot even start.
-TEST_F(DeleterRun, CopyBackThatCannotStartLeavesTheLogAsBefore) {
-  std::string interpreter = recording_interpreter("rm -f \"$0\"\n");
-  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\nq\n", interpreter);
-  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
-                                   stop_report(5)));
+class FailedDeletions : public DeleterRun, public ::testing::WithParamInterface<FailedDeletion> {};
+
+// A deletion that fails on its way stops the deleter: the deck file keeps the deletions made
+// before it, and the log lists only the cards that are gone.
+TEST_P(FailedDeletions, LeaveDeckFileAndLogAsBefore) {
+  const FailedDeletion& c = GetParam();
+  RunResult result =
+      run_deleter(folder_, "mydeck.dek\n" + c.input, recording_interpreter(c.before));
+  EXPECT_EQ(result.output, session(c.middle));
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
-  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, 0, c.removed));
+  EXPECT_EQ(folder_.read("commands"), c.commands);
+  if (c.log_keys) {
+    EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", *c.log_keys));
+  } else {
+    struct stat log;
+    EXPECT_TRUE(stat(folder_.file("cardnum.del").c_str(), &log) == 0 && S_ISDIR(log.st_mode));
+  }
 }
 
-// A deletion log that cannot be read or written stops the deleter before the copy-back.
-TEST_F(DeleterRun, UnwritableLogStopsBeforeTheCopyBack) {
-  std::string interpreter = recording_interpreter(
-      "case \"$2\" in \"copy #Z\"*) rm -f cardnum.del; mkdir cardnum.del;; esac\n");
-  RunResult result = run_deleter(folder_, "mydeck.dek\n250\ny\na5h\ny\nq\n", interpreter);
-  EXPECT_EQ(result.output,
-            session(card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
-                    card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + stop_report(75)));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, 0, "250"));
-  EXPECT_EQ(folder_.read("commands"),
-            "copy mydeck.dek zolddeck.bak\ncopy #Ztktemp.xxx mydeck.dek\n");
-}
+const std::string kBackupCommand = "copy mydeck.dek zolddeck.bak\n";
+const std::string kCopyBackCommand = "copy #Ztktemp.xxx mydeck.dek\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedDeletions,
+    ::testing::Values(
+        FailedDeletion{
+            "the second copy-back fails",
+            "if [ \"$(wc -l <commands)\" -ge 3 ]; then echo 'Access denied'; exit 70; fi\n",
+            "250\ny\na5h\ny\nq\n",
+            card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted + card_prompt("a5h") +
+                found("A5H", "MYDECK.DEK", "y") + kClear + "Access denied\n" + stop_report(70),
+            "250", kBackupCommand + kCopyBackCommand + kCopyBackCommand,
+            std::vector<std::string>{"250"}},
+        // The interpreter removes itself after the backup.
+        FailedDeletion{
+            "the copy-back cannot start", "rm -f \"$0\"\n", "a5h\ny\nq\n",
+            card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear + stop_report(5), "",
+            kBackupCommand, std::vector<std::string>{}},
+        // The key cannot be appended: the copy-back never runs.
+        FailedDeletion{"the deletion log cannot be written",
+                       "case \"$2\" in \"copy #Z\"*) rm -f cardnum.del; mkdir cardnum.del;; esac\n",
+                       "250\ny\na5h\ny\nq\n",
+                       card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
+                           card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + stop_report(75),
+                       "250", kBackupCommand + kCopyBackCommand, std::nullopt}));
 
 // The deck file disappears after the first deletion: the next search leads to the not-exist
 // dialogue, and its "N" starts the whole flow again on another deck file.
