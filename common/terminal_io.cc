@@ -38,11 +38,18 @@ volatile std::sig_atomic_t continue_recorded = 0;
 termios found_settings;
 volatile std::sig_atomic_t raw_mode_in_force = 0;
 
-// Safe in a signal handler: tcsetattr is async-signal-safe.
+// Safe in a signal handler: tcsetattr and sigprocmask are async-signal-safe. SIGTTOU is held
+// off meanwhile, so that the settings are given back also by a job that was put in the
+// background.
 void give_terminal_back() noexcept {
   if (raw_mode_in_force == 0) return;
+  sigset_t hold, previous;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &hold, &previous);
   while (tcsetattr(kInput, TCSANOW, &found_settings) != 0 && errno == EINTR) {
   }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   raw_mode_in_force = 0;
 }
 
@@ -257,12 +264,19 @@ class TerminalIo : public ConsoleIo {
     LineEditor editor;
     ScreenLine screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
     bool escape_waited = false;
+    // What the keys typed so far have drawn, written out before the next wait, so that a paste
+    // is drawn in one go.
+    std::string out;
+    auto finish = [&](AnswerStatus status, std::string_view last) {
+      out += last;
+      write_all(out);
+      answer = editor.text;
+      return status;
+    };
     for (;;) {
       if (interrupt_recorded != 0) {
         interrupt_recorded = 0;
-        write_all(cursor_to_end(editor, screen));
-        answer = editor.text;
-        return AnswerStatus::kBreak;
+        return finish(AnswerStatus::kBreak, cursor_to_end(editor, screen));
       }
       if (continue_recorded != 0) {
         continue_recorded = 0;
@@ -270,11 +284,10 @@ class TerminalIo : public ConsoleIo {
         // Back from a stop: the shell has usually left the cursor on a new row, else it is still
         // on the answer's row; either way the prompt and the answer are shown again from the
         // row's start.
-        std::string redraw(kRowStart);
-        redraw += row_;
+        out += kRowStart;
+        out += row_;
         screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
-        redraw += draw(editor, screen);
-        write_all(redraw);
+        out += draw(editor, screen);
       }
       if (!typed_.empty()) {
         DecodedKey decoded = decode_key(typed_, !escape_waited);
@@ -282,23 +295,21 @@ class TerminalIo : public ConsoleIo {
           escape_waited = false;
           typed_.erase(0, decoded.length);
           EditResult result = apply_key(editor, decoded.key);
-          std::string out = result.beep ? std::string(kBeep) : std::string();
+          if (result.beep) out += kBeep;
           switch (result.outcome) {
             case EditOutcome::kEditing:
-              write_all(out + draw(editor, screen));
+              out += draw(editor, screen);
               continue;
             case EditOutcome::kDone:
-              write_all(end_answer(editor, screen));
-              answer = editor.text;
-              return AnswerStatus::kAnswer;
+              return finish(AnswerStatus::kAnswer, end_answer(editor, screen));
             case EditOutcome::kBreak:
-              write_all(cursor_to_end(editor, screen));
-              answer = editor.text;
-              return AnswerStatus::kBreak;
+              return finish(AnswerStatus::kBreak, cursor_to_end(editor, screen));
             case EditOutcome::kSuspend:
               // As when the terminal stops the job itself, the shell starts its report on a
               // new row.
-              write_all(cursor_to_end(editor, screen));
+              out += cursor_to_end(editor, screen);
+              write_all(out);
+              out.clear();
               give_terminal_back();
               raise(SIGTSTP);
               continue_recorded = 1;  // redrawn also when the stop was not carried out
@@ -306,6 +317,8 @@ class TerminalIo : public ConsoleIo {
           }
         }
       }
+      write_all(out);
+      out.clear();
       Wait wait = wait_for_input(typed_.empty() ? -1 : kEscapeWaitMilliseconds);
       if (wait == Wait::kSignal) continue;
       if (wait == Wait::kTimeout) {
@@ -314,8 +327,7 @@ class TerminalIo : public ConsoleIo {
       }
       if (wait == Wait::kGone || read_some() <= 0) {
         // The terminal has hung up: nothing more can be typed.
-        answer = editor.text;
-        return AnswerStatus::kEndOfInput;
+        return finish(AnswerStatus::kEndOfInput, {});
       }
     }
   }
