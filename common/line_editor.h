@@ -36,15 +36,15 @@ struct Key {
   char byte = 0;
 };
 
-/// A key and the number of input bytes it took; a length of 0 means the bytes begin a key that
-/// is not complete yet.
+/// A key and the input bytes it took (0: the bytes begin a key that is not complete yet).
 struct DecodedKey {
   Key key;
   std::size_t length = 0;
 };
 
-/// Decodes the first key of `bytes` (not empty). While `more_may_come`, an escape sequence cut
-/// short gives length 0; otherwise what has arrived of it is taken as one ignored key.
+// While `more_may_come`, an escape sequence cut short gives length 0; otherwise what has
+// arrived of it is taken as one ignored key.
+/// Decodes the first key of `bytes`, which are not empty.
 DecodedKey decode_key(std::string_view bytes, bool more_may_come);
 
 /// The answer being edited and the cursor's place in it (0..text.size()).
@@ -70,13 +70,12 @@ struct EditResult {
 /// Changes the editor as `key` asks.
 EditResult apply_key(LineEditor& editor, Key key);
 
-/// What the screen shows of the answer: the text drawn after the prompt, which starts at
-/// `start_column` (0..80), and where the terminal's cursor stands, counted in cells from the
-/// start of the prompt's row (row = cell / 80, column = cell % 80).
+// Cells count from the start of the prompt's row: row = cell / 80, column = cell % 80.
+/// What the screen shows of the answer after its prompt, and where the terminal's cursor is.
 struct ScreenLine {
-  int start_column = 0;
-  std::string drawn;
-  std::size_t cell = 0;
+  int start_column = 0;  // where the prompt ends, 0..80
+  std::string drawn;     // the answer as it stands on the screen
+  std::size_t cell = 0;  // the terminal cursor's cell
   // The cursor has just written the last column of a row and rests there; the next printable
   // byte, or a line end, takes it to the next row (a wider terminal has it one column on).
   bool at_row_end = false;
@@ -85,16 +84,16 @@ struct ScreenLine {
   char before_start = ' ';
 };
 
-/// The screen line when typing starts at `start_column` after a prompt whose last character is
-/// `before_start`, nothing drawn yet.
+/// The screen line before typing, after a prompt ending at `start_column` with `before_start`.
 ScreenLine start_screen_line(int start_column, char before_start = ' ');
 
-/// The bytes that bring the screen in line with the editor: the text from its first change
-/// redrawn, what is left of a longer text erased, the cursor put at the editor's cursor.
+// The text is redrawn from its first change, what is left of a longer text is erased, and the
+// cursor goes where the editor's cursor is.
+/// The bytes that bring the screen in line with the editor.
 std::string draw(const LineEditor& editor, ScreenLine& screen);
 
-/// The bytes that put the cursor after the answer's last character, as the console counts
-/// columns (a full last row leaves it at that row's end).
+// A full last row leaves the cursor at that row's end, where the console counts column 80.
+/// The bytes that put the cursor after the answer's last character.
 std::string cursor_to_end(const LineEditor& editor, ScreenLine& screen);
 
 /// The bytes that end the answer on screen: the cursor to the start of the row after it.
