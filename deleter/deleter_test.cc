@@ -146,10 +146,12 @@ void make_script(const TempFolder& folder, const std::string& name, const std::s
   ASSERT_EQ(chmod(folder.file(name).c_str(), 0755), 0);
 }
 
-// Runs the real tkdkdel; without a COMSPEC it uses the real tkcmd beside it.
+// Runs the real tkdkdel; without a COMSPEC it uses the real tkcmd beside it. As root, an
+// unprivileged run is bound by the files' modes, as a player's run is.
 RunResult run_deleter(const TempFolder& folder, const std::string& input,
-                      const std::string& comspec = "") {
+                      const std::string& comspec = "", bool unprivileged = false) {
   RunOptions options;
+  options.unprivileged = unprivileged;
   if (comspec.empty()) {
     options.unset = {"COMSPEC"};
   } else {
@@ -500,6 +502,21 @@ TEST_F(DeleterRun, BackupOntoAFolderStopsWithTheInterpretersNumber) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
   EXPECT_FALSE(folder_.exists("cardnum.del"));
+}
+
+// A write-protected deck file: the real interpreter refuses the copy-back, and the deleter
+// reports it and stops with the deck file whole and the key taken out of the log again.
+TEST_F(DeleterRun, WriteProtectedDeckFileIsReportedAndKeptWhole) {
+  ASSERT_EQ(chmod(folder_.file("mydeck.dek").c_str(), 0444), 0);
+  folder_.share_with_unprivileged();
+  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\nq\n", "", true);
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                                   stop_report(70)));
+  EXPECT_EQ(result.error_output, "Permission denied - mydeck.dek\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
 }
 
 // An interpreter that cannot be started: COMSPEC is taken as it stands, with no search along
