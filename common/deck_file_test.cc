@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,25 +10,17 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "tests/error_of.h"
 #include "tests/fake_console_io.h"
 #include "tests/run_program.h"
 
 namespace tk {
 namespace {
 
+using testing::error_of;
 using testing::FakeConsoleIo;
 using testing::TempFolder;
 using namespace std::string_literals;
-
-template <typename Action>
-int error_of(Action action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 // Works in `folder` for the life of the object: the temporary deck file is always made in the
 // current folder.
@@ -180,15 +173,27 @@ TEST(DeckFileTest, IsDeckFileLooksForTheMagicTextOnAnyLine) {
 
 // A small deck file with the traps the searches must avoid: keys in the trailer lines, a key
 // in the middle of a card line, two card lines holding one key.
-const std::string kSmallDeck = "\r\n" + std::string(kDeckHeader) + "\r\n" + std::string(78, '-') +
-                               "\r\n" +
-                               "305 Move +1          A1H \r\n"
-                               "201 Rally            A2H \r\n"
-                               "250 Charge           A15H \r\n"
-                               "333 Hold  A5H        A16H \r\n"
-                               "\r\nCoTkDeCk\r\n\r\n"
-                               "File Name =   deck201.dek\r\n"
-                               "Number =       12013 \r\n";
+const std::string kSmallDeckTop =
+    "\r\n" + std::string(kDeckHeader) + "\r\n" + std::string(78, '-') + "\r\n";
+const std::string kSmallDeckCards[] = {
+    "305 Move +1          A1H \r\n",
+    "201 Rally            A2H \r\n",
+    "250 Charge           A15H \r\n",
+    "333 Hold  A5H        A16H \r\n",
+};
+const std::string kSmallDeckEnd =
+    "\r\nCoTkDeCk\r\n\r\n"
+    "File Name =   deck201.dek\r\n"
+    "Number =       12013 \r\n";
+
+// The small deck with the card lines whose indexes are in `cards`, in that order.
+std::string small_deck(std::initializer_list<int> cards) {
+  std::string deck = kSmallDeckTop;
+  for (int card : cards) deck += kSmallDeckCards[card];
+  return deck + kSmallDeckEnd;
+}
+
+const std::string kSmallDeck = small_deck({0, 1, 2, 3});
 
 TEST(DeckFileTest, FindCardLineReturnsTheFirstCardLineHoldingTheKey) {
   TempFolder folder;
@@ -232,22 +237,8 @@ TEST(DeckFileTest, RewriteWithoutLeavesOutEveryMatchingCardLine) {
     std::string temporary;
   };
   const std::vector<Case> cases = {
-      {"one card", kSmallDeck, "A1H", 1,
-       "\r\n" + std::string(kDeckHeader) + "\r\n" + std::string(78, '-') + "\r\n" +
-           "201 Rally            A2H \r\n"
-           "250 Charge           A15H \r\n"
-           "333 Hold  A5H        A16H \r\n"
-           "\r\nCoTkDeCk\r\n\r\n"
-           "File Name =   deck201.dek\r\n"
-           "Number =       12013 \r\n"},
-      {"the trailer keeps the key", kSmallDeck, "201", 1,
-       "\r\n" + std::string(kDeckHeader) + "\r\n" + std::string(78, '-') + "\r\n" +
-           "305 Move +1          A1H \r\n"
-           "250 Charge           A15H \r\n"
-           "333 Hold  A5H        A16H \r\n"
-           "\r\nCoTkDeCk\r\n\r\n"
-           "File Name =   deck201.dek\r\n"
-           "Number =       12013 \r\n"},
+      {"one card", kSmallDeck, "A1H", 1, small_deck({1, 2, 3})},
+      {"the trailer keeps the key", kSmallDeck, "201", 1, small_deck({0, 2, 3})},
       {"no card holds it", kSmallDeck, "120", 0, kSmallDeck},
       {"every holder goes", head + "201 a A5H \r\n305 b A6H \r\n210 c A5H \r\nCoTkDeCk\r\n", "A5H",
        2, head + "305 b A6H \r\nCoTkDeCk\r\n"},

@@ -25,13 +25,28 @@ TEST(ErrorTest, ErrnoMapsOntoTheErrorTable) {
     int code;
   };
   const std::vector<Case> cases = {
-      {ENOTDIR, kPathNotFound},     {EACCES, kPermissionDenied},
-      {EPERM, kPermissionDenied},   {EROFS, kPermissionDenied},
-      {ENOSPC, kDiskFull},          {EFBIG, kDiskFull},
-      {EDQUOT, kDiskFull},          {EISDIR, kPathFileAccessError},
-      {ENAMETOOLONG, kBadFileName}, {ELOOP, kBadFileName},
-      {EMFILE, kTooManyFiles},      {ENFILE, kTooManyFiles},
-      {EIO, kDeviceIoError},        {EBADF, kDeviceIoError},
+      {ENOTDIR, kPathNotFound},
+      {EACCES, kPermissionDenied},
+      {EPERM, kPermissionDenied},
+      {EROFS, kPermissionDenied},
+      {ENOSPC, kDiskFull},
+      {EFBIG, kDiskFull},
+      {EDQUOT, kDiskFull},
+      {EISDIR, kPathFileAccessError},
+      {ENAMETOOLONG, kBadFileName},
+      {ELOOP, kBadFileName},
+      {EMFILE, kTooManyFiles},
+      {ENFILE, kTooManyFiles},
+      {EIO, kDeviceIoError},
+      {EBADF, kDeviceIoError},
+      // A name the file system cannot hold (a byte it refuses, a bad sequence) is a bad name.
+      {EINVAL, kBadFileName},
+      {EILSEQ, kBadFileName},
+      // A fifo with no reader, or a device that is not there, cannot be written to now.
+      {ENXIO, kDeviceUnavailable},
+      {ENODEV, kDeviceUnavailable},
+      {ETXTBSY, kPermissionDenied},
+      {ENOMEM, kOutOfMemory},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(error_code_for_errno(c.system_errno, "deck.dek"), c.code) << strerror(c.system_errno);

@@ -10,23 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "tests/error_of.h"
 #include "tests/run_program.h"
 
 namespace tk {
 namespace {
 
+using testing::error_of;
 using testing::TempFolder;
-
-// The error number that `action` raises, or 0 when it raises none.
-template <typename Action>
-int error_of(Action action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 // Every line of `path`, read the way the deck file readers read: ask, then read.
 std::vector<std::string> read_all_lines(const std::string& path) {
