@@ -51,9 +51,8 @@ void write_deck_file(Console& console, const std::string& name, double seed,
 bool is_deck_file(Console& console, const std::string& name) {
   console.files.close(kDeckChannel);
   console.files.open(name, FileMode::kInput, kDeckChannel);
-  while (!console.files.at_end_of_file(kDeckChannel)) {
-    if (holds(console.files.read_line(kDeckChannel), kMagicText)) return true;
-  }
+  // A file named by mistake can be huge: its lines are searched in the read buffer, not copied.
+  if (console.files.skip_past_line_holding(kDeckChannel, kMagicText)) return true;
   console.files.close(kDeckChannel);
   return false;
 }

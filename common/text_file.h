@@ -2,6 +2,7 @@
 #define TK_COMMON_TEXT_FILE_H_
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ enum class FileMode {
 
 /// The highest channel number a program uses.
 inline constexpr int kMaxChannel = 3;
+
+/// The size of an input channel's read buffer: the most of a file that is held at once.
+inline constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 /// The program's text files, each open under a channel number 1..3.
 class TextFiles {
@@ -50,6 +54,10 @@ class TextFiles {
   /// Reads one line of an input channel: it ends at CR LF, at a CR alone or at an LF alone;
   /// NUL bytes are dropped; a Ctrl-Z ends the file. Raises 62 past the end, 5 over 32767 bytes.
   std::string read_line(int channel);
+  /// Reads lines of an input channel as read_line does until one holds `text` (which holds no
+  /// CR, LF, NUL or Ctrl-Z): true with the channel after that line, false at the end of the file.
+  /// Raises 5 over 32767 bytes, as read_line does.
+  bool skip_past_line_holding(int channel, std::string_view text);
 
  private:
   struct Channel;

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,169 @@ TEST(TextFilesTest, ReadLineSplitsLinesByTheReaderRules) {
     TempFolder folder;
     folder.write("in.txt", c.bytes);
     EXPECT_EQ(read_all_lines(folder.file("in.txt")), c.lines) << c.what;
+  }
+}
+
+// What reading `path` from its start gives: whether a line holds `text`, every line after it,
+// and the error that stopped the reading, if one did.
+struct SearchOutcome {
+  bool found = false;
+  int error = 0;
+  std::vector<std::string> rest;
+  bool operator==(const SearchOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SearchOutcome& outcome) {
+  out << "found " << outcome.found << ", error " << outcome.error << ", " << outcome.rest.size()
+      << " lines after it:";
+  for (const std::string& line : outcome.rest) out << " [" << line << "]";
+  return out;
+}
+
+template <typename Search>
+SearchOutcome search_outcome(const std::string& path, Search search) {
+  TextFiles files;
+  files.open(path, FileMode::kInput, 1);
+  SearchOutcome outcome;
+  outcome.error = error_of([&] {
+    outcome.found = search(files);
+    while (!files.at_end_of_file(1)) outcome.rest.push_back(files.read_line(1));
+  });
+  return outcome;
+}
+
+SearchOutcome skip_outcome(const std::string& path, std::string_view text) {
+  return search_outcome(path,
+                        [&](TextFiles& files) { return files.skip_past_line_holding(1, text); });
+}
+
+// The same search done a line at a time with read_line.
+SearchOutcome line_by_line_outcome(const std::string& path, std::string_view text) {
+  return search_outcome(path, [&](TextFiles& files) {
+    while (!files.at_end_of_file(1)) {
+      if (files.read_line(1).find(text) != std::string::npos) return true;
+    }
+    return false;
+  });
+}
+
+// `size` bytes of short CR LF lines.
+std::string filler(std::size_t size) {
+  std::string bytes;
+  while (bytes.size() + 2 <= size) {
+    std::size_t line = std::min<std::size_t>(60, size - bytes.size() - 2);
+    bytes += std::string(line, 'f') + "\r\n";
+  }
+  bytes += std::string(size - bytes.size(), '\n');
+  return bytes;
+}
+
+TEST(TextFilesTest, SkipPastLineHoldingStopsAfterTheFirstLineThatHoldsTheText) {
+  constexpr std::size_t kEdge = kReadBufferSize;
+  const std::string nul(1, '\0');
+  const std::vector<std::string> next = {"next"};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    SearchOutcome outcome;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", {false, 0, {}}},
+      {"no line holds it", "ab\r\ncd\r\n", {false, 0, {}}},
+      {"inside a line", "one\r\nxxCoTkDeCkyy\r\nnext\r\n", {true, 0, next}},
+      {"the last line, without a line end", "a\r\nCoTkDeCk", {true, 0, {}}},
+      {"split over two lines", "CoTk\r\nDeCk\r\n", {false, 0, {}}},
+      {"line feeds only", "one\nCoTkDeCk\nnext\n", {true, 0, next}},
+      {"carriage returns only", "one\rCoTkDeCk\rnext", {true, 0, next}},
+      {"a NUL inside it is dropped", "CoTk" + nul + "DeCk\r\nnext", {true, 0, next}},
+      {"a NUL in an earlier line", "a" + nul + "b\r\nCoTkDeCk\r\nnext", {true, 0, next}},
+      {"a NUL after it in its line", "xCoTkDeCk" + nul + "y\r\nnext", {true, 0, next}},
+      {"NULs do not count in a line's length",
+       std::string(40000, '\0') + "CoTkDeCk\r\nnext",
+       {true, 0, next}},
+      {"after a Ctrl-Z",
+       "a\r\n\x1a"
+       "CoTkDeCk\r\n",
+       {false, 0, {}}},
+      {"a Ctrl-Z ends its line",
+       "xCoTkDeCk\x1a"
+       "zz\r\nmore",
+       {true, 0, {}}},
+      {"across the buffer's edge", filler(kEdge - 8) + "xxCoTkDeCk\r\nnext", {true, 0, next}},
+      {"its line ends in a CR that is the buffer's last byte",
+       filler(kEdge - 10) + "zCoTkDeCk\r\nnext\r\n",
+       {true, 0, next}},
+      {"first in the next buffer", filler(kEdge) + "CoTkDeCk\r\nnext", {true, 0, next}},
+      {"in a line that runs across the edge, after it",
+       filler(kEdge - 100) + std::string(200, 'y') + "CoTkDeCk\r\nnext",
+       {true, 0, next}},
+      {"after a Ctrl-Z in the next buffer",
+       filler(kEdge) + "ab\x1a"
+                       "CoTkDeCk",
+       {false, 0, {}}},
+      {"many lines with NULs over several buffers",
+       [&] {
+         std::string bytes;
+         for (int i = 0; i < 40000; ++i) bytes += "a" + nul + "b\r\n";
+         return bytes + "CoTkDeCk\r\nnext";
+       }(),
+       {true, 0, next}},
+      {"after the longest line", std::string(32767, 'x') + "\r\nCoTkDeCk\r\nnext", {true, 0, next}},
+      {"after a line over 32767",
+       std::string(32768, 'x') + "\r\nCoTkDeCk\r\nnext",
+       {false, kIllegalFunctionCall, {}}},
+      {"in a line over 32767",
+       "CoTkDeCk" + std::string(32760, 'x') + "\r\nnext",
+       {false, kIllegalFunctionCall, {}}},
+      {"not reached before a line over 32767",
+       std::string(70000, 'x'),
+       {false, kIllegalFunctionCall, {}}},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    folder.write("in.txt", c.bytes);
+    EXPECT_EQ(skip_outcome(folder.file("in.txt"), "CoTkDeCk"), c.outcome) << c.what;
+  }
+}
+
+TEST(TextFilesTest, SkipPastLineHoldingAgreesWithReadingLineByLine) {
+  // Files made of pieces that put the text, the special bytes and long lines at every kind of
+  // place against each other and against the buffer's edge.
+  const std::vector<std::string> pieces = {"CoTkDeCk",
+                                           "CoTk",
+                                           "DeCk",
+                                           "Co",
+                                           "\r\n",
+                                           "\r\n",
+                                           "\r",
+                                           "\n",
+                                           std::string(1, '\0'),
+                                           "\t",
+                                           "x",
+                                           "line of text",
+                                           filler(500),
+                                           std::string(5000, 'y'),
+                                           std::string(kReadBufferSize - 3, 'z'),
+                                           "\x1a"};
+  std::uint32_t state = 12345;
+  auto next_random = [&state](std::uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    std::uint32_t count = 1 + next_random(40);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint32_t pick = next_random(static_cast<std::uint32_t>(pieces.size()));
+      // A Ctrl-Z ends everything after it, so it comes seldom.
+      if (pieces[pick] == "\x1a" && next_random(4) != 0) continue;
+      bytes += pieces[pick];
+    }
+    TempFolder folder;
+    folder.write("in.txt", bytes);
+    EXPECT_EQ(skip_outcome(folder.file("in.txt"), "CoTkDeCk"),
+              line_by_line_outcome(folder.file("in.txt"), "CoTkDeCk"))
+        << "round " << round;
   }
 }
 
