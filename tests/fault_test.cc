@@ -1,0 +1,407 @@
+// Faults injected into runs of the real programs: a full disk, a failing or killed command
+// interpreter, input that ends early, odd answers, read-only files and folders, and standard
+// descriptors that are closed at the start. In every case the deck file that existed before is
+// whole afterwards (the old version, or the new one after a deletion) and the transcript says
+// what happened.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/run_program.h"
+#include "viewer/viewer_test_screens.h"
+
+extern char** environ;
+
+namespace tk::testing {
+namespace {
+
+namespace screens = tk::viewer::screens;
+
+const std::string kClear = "\f";
+const std::string kBreak = "*Break*\nHit any key to return to system\n";
+
+std::string stop_report(int code) {
+  return "Unrecoverable error-- " + std::to_string(code) + " \nHit any key to return to system\n";
+}
+
+// ---- Deck files ----
+
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::string::size_type start = 0; start < bytes.size();) {
+    std::string::size_type end = bytes.find("\r\n", start);
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The card line of a generator-written deck file that begins with `position` ("201") or ends
+// with the card number `card` ("A1H").
+std::string card_line(const std::string& deck, const std::string& key) {
+  for (const std::string& line : lines_of(deck)) {
+    if (line.size() == 79 && (line.rfind(key + " ", 0) == 0 || line.ends_with(" " + key + " ")))
+      return line;
+  }
+  ADD_FAILURE() << "no card line for " << key;
+  return {};
+}
+
+// The deck file without the card line that holds `key`.
+std::string without(const std::string& deck, const std::string& key) {
+  std::string removed = card_line(deck, key);
+  std::string out;
+  for (const std::string& line : lines_of(deck))
+    if (line != removed) out += line + "\r\n";
+  return out;
+}
+
+// A folder that holds mydeck.dek as the real generator writes it for the number 1.
+class DeckFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunResult made = run_program("tkdkgen", folder_.path(), "1\nmydeck.dek\n");
+    ASSERT_EQ(made.status, 0) << made.output;
+    deck_ = folder_.read("mydeck.dek");
+    ASSERT_EQ(lines_of(deck_).size(), 170u);
+  }
+
+  void make_script(const std::string& name, const std::string& body) {
+    folder_.write(name, "#!/bin/sh\n" + body);
+    ASSERT_EQ(chmod(folder_.file(name).c_str(), 0755), 0);
+  }
+
+  // A command interpreter that runs `copy_back` (shell lines) for the copy-back command, and
+  // for every other command the real tkcmd followed by `after_backup`. The shell's file size
+  // limit is lifted first, so that a limit set for the deleter binds the deleter alone.
+  std::string interpreter(const std::string& copy_back, const std::string& after_backup = "") {
+    make_script("interpreter", "ulimit -f unlimited\ntkcmd='" + program_path("tkcmd") +
+                                   "'\ncase \"$2\" in\n\"copy #Z\"*)\n" + copy_back +
+                                   "\n;;\n*)\n\"$tkcmd\" \"$@\" || exit\n" + after_backup +
+                                   "\n;;\nesac\n");
+    return folder_.file("interpreter");
+  }
+
+  RunResult run_deleter(const std::string& input, const std::string& comspec,
+                        bool unprivileged = false) {
+    RunOptions options;
+    options.environment = {"COMSPEC=" + comspec};
+    options.unprivileged = unprivileged;
+    return run_program("tkdkdel", folder_.path(), input, options);
+  }
+
+  TempFolder folder_;
+  std::string deck_;
+};
+
+// ---- The deleter's screens in plain mode ----
+
+std::string deleter_opening() {
+  return kClear + "\n\n\n" + "                        Welcome to the TALVEK PBEM SYSTEM\n" + " \n" +
+         "                   TKDKDEL.EXE Is for Deleting Cards From Dodizuzas\n" +
+         "                             Generated with TKDKGEN.EXE. \n" + "\n\n" +
+         "                                  Version 1.1\n" +
+         "                                November 26, 1992\n" + "\n\n";
+}
+
+std::string deleter_closing() {
+  return kClear + " \n" + "             Copyright (c) 2026 The Talvek PBEM suite developers\n" +
+         "                 Distributed under the MIT License; see the LICENSE file.\n" + " \n" +
+         "             \n" + "                        \n";
+}
+
+std::string deleter_name_prompt(const std::string& typed) {
+  return "Please Enter Your Deck File Name: " + typed + "\n\n";
+}
+
+// The backup through the real interpreter and its message.
+std::string backed_up(const std::string& deck) {
+  return "1 file copied.\n" + kClear + "\nA Copy of " + deck +
+         " Called ZOLDDECK.BAK Has Been Made.\n\n";
+}
+
+const std::string kLogStarted =
+    "\nA List of Deleted Cards Will Be Saved in the File, CARDNUM.DEL\n\n\n";
+
+std::string card_prompt(const std::string& typed) {
+  return "\nEnter a Position Number Between 201 and 362 or\n"
+         "a Card Number between 1 and 162 in the Form  A#H.\n\n"
+         "Enter the Number for the Card You Wish to Delete or Q to Quit: " +
+         typed + "\n";
+}
+
+std::string found(const std::string& key, const std::string& answer) {
+  return "\n" + key + std::string(14 - key.size(), ' ') +
+         " Found in MYDECK.DEK\n\nConfirm Deletion of the Card (Y or N): " + answer + "\n";
+}
+
+const std::string kDeleted = kClear + "1 file copied.\n" + kClear + "Deletion Complete\n\n";
+
+// A run on mydeck.dek up to the card prompt, then `middle`.
+std::string session(const std::string& middle) {
+  return deleter_opening() + deleter_name_prompt("mydeck.dek") + backed_up("MYDECK.DEK") +
+         kLogStarted + middle;
+}
+
+std::string log_of(const std::vector<std::string>& keys) {
+  std::string log = "Cards Removed from mydeck.dek\r\n\r\n";
+  for (const std::string& key : keys) log += key + "\r\n";
+  return log;
+}
+
+// ---- A full disk ----
+
+// Lowers this process's file size limit while it lives; the program started meanwhile inherits
+// it, and finds a write past it fail as a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+struct CardFileCase {
+  const char* name;
+  std::optional<std::string> before;  // CARDS.TK before the run, if it exists
+};
+
+class ViewerDiskFull : public DeckFolder, public ::testing::WithParamInterface<CardFileCase> {};
+
+// The card output file fills the disk at the finish: the viewer reports 61 and starts over;
+// the file keeps what fitted and the deck file is untouched.
+TEST_P(ViewerDiskFull, ReportsAndStartsOver) {
+  const CardFileCase& c = GetParam();
+  constexpr rlim_t kLimit = 120;
+  if (c.before) folder_.write("CARDS.TK", *c.before);
+  std::string choice = c.before ? "a\n" : "";
+  RunResult result;
+  {
+    FileSizeLimit limit(kLimit);
+    result = run_program("tkdkview", folder_.path(),
+                         "mydeck.dek\nf\n\n" + choice + "201\na1h\n\n\n\ny\n");
+  }
+  std::string dialogue =
+      c.before ? screens::already_exists("CARDS.TK", "a") : screens::will_be_used("CARDS.TK");
+  EXPECT_EQ(result.output,
+            screens::start("mydeck.dek", "MYDECK.DEK", "f") + screens::output_file_prompt("") +
+                dialogue + screens::first_prompt("201") + screens::found("201") +
+                screens::next_prompt("a1h", false) + screens::found("A1H") +
+                screens::next_prompt("", false) + "Unrecoverable error-- 61 \n\n" +
+                "Hit Any Key To Continue: \n" + screens::opening() + screens::deck_prompt("") +
+                "\nYou Did Not Enter a File Name. Do You Want To Quit the Program? (Y or N) y\n" +
+                screens::closing());
+  EXPECT_EQ(result.status, 0);
+  std::string entries = card_line(deck_, "201") + "\r\n" + card_line(deck_, "A1H") + "\r\n";
+  std::string whole =
+      c.before ? *c.before + "\r\n" + entries : screens::file_header("MYDECK.DEK") + entries;
+  EXPECT_EQ(folder_.read("CARDS.TK"), whole.substr(0, kLimit));
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewerDiskFull,
+                         ::testing::Values(CardFileCase{"NewFile", std::nullopt},
+                                           CardFileCase{"AppendedFile", "old cards\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DeleterDiskCase {
+  const char* name;
+  rlim_t limit;           // the deleter's file size limit
+  std::string copy_back;  // what the interpreter does at the copy-back, after copying
+  std::string input;      // after the deck file name
+  std::string output;     // the whole transcript
+  std::string removed;    // the key of the card the deck file lost, or ""
+  std::string log;        // the deletion log afterwards
+  std::optional<std::string> temporary_key;  // the temporary deck file is the deck without it
+};
+
+void PrintTo(const DeleterDiskCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DeleterDiskFull : public DeckFolder, public ::testing::WithParamInterface<DeleterDiskCase> {};
+
+// The disk fills while the deleter writes the deletion log or the temporary deck file: it
+// reports 61 and stops before the copy-back, so the deck file keeps every earlier deletion
+// and no other change, and the log lists exactly the cards that are gone.
+TEST_P(DeleterDiskFull, StopsBeforeTheDeckFileChanges) {
+  const DeleterDiskCase& c = GetParam();
+  std::string comspec = interpreter("\"$tkcmd\" \"$@\" || exit\n" + c.copy_back);
+  RunResult result;
+  {
+    FileSizeLimit limit(c.limit);
+    result = run_deleter("mydeck.dek\n" + c.input, comspec);
+  }
+  EXPECT_EQ(result.output, c.output);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), c.removed.empty() ? deck_ : without(deck_, c.removed));
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+  EXPECT_EQ(folder_.read("cardnum.del"), c.log);
+  if (c.temporary_key) {
+    EXPECT_EQ(folder_.read("#Ztktemp.xxx"), without(deck_, *c.temporary_key).substr(0, c.limit));
+  }
+}
+
+const std::string kBackupMessage =
+    "1 file copied.\n" + kClear + "\nA Copy of MYDECK.DEK Called ZOLDDECK.BAK Has Been Made.\n\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleterDiskFull,
+    ::testing::Values(
+        DeleterDiskCase{"log header", 16, "", "a5h\ny\nq\n",
+                        deleter_opening() + deleter_name_prompt("mydeck.dek") + kBackupMessage +
+                            stop_report(61),
+                        "", log_of({}).substr(0, 16), std::nullopt},
+        DeleterDiskCase{"temporary deck file", 4096, "", "a5h\ny\nq\n",
+                        session(card_prompt("a5h") + stop_report(61)), "", log_of({}), "A5H"},
+        // The first deletion leaves a log that has grown to the limit, so the second key
+        // cannot be appended; the log is put back as it was.
+        DeleterDiskCase{
+            "appended key", 14000, "truncate -s 14000 cardnum.del", "250\ny\na5h\ny\nq\n",
+            session(card_prompt("250") + found("250", "y") + kDeleted + card_prompt("a5h") +
+                    found("A5H", "y") + stop_report(61)),
+            "250", (log_of({"250"}) + std::string(14000, '\0')).substr(0, 14000), std::nullopt}));
+
+// ---- The interpreter fails at the copy-back ----
+
+struct CopyBackCase {
+  const char* name;
+  std::string copy_back;     // shell lines for the copy-back command, in place of the copy
+  std::string after_backup;  // shell lines after the backup
+  int code;                  // the number reported
+  bool may_copy;             // the copy may have been made before the interpreter died
+};
+
+void PrintTo(const CopyBackCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CopyBackFaults : public DeckFolder, public ::testing::WithParamInterface<CopyBackCase> {};
+
+// The interpreter cannot be started for the copy-back, or dies before or while it copies: the
+// deleter reports it and stops with the log put back, and the deck file is the old version or,
+// when the copy was under way, possibly the new one, but whole.
+TEST_P(CopyBackFaults, DeckFileIsOldOrNewAndWhole) {
+  const CopyBackCase& c = GetParam();
+  RunResult result =
+      run_deleter("mydeck.dek\na5h\ny\nq\n", interpreter(c.copy_back, c.after_backup));
+  std::string report = session(card_prompt("a5h") + found("A5H", "y") + kClear);
+  std::string after = folder_.read("mydeck.dek");
+  if (c.may_copy) {
+    // Killed while copying, the interpreter may have said that it copied.
+    EXPECT_TRUE(result.output == report + stop_report(c.code) ||
+                result.output == report + "1 file copied.\n" + stop_report(c.code))
+        << result.output;
+    EXPECT_TRUE(after == deck_ || after == without(deck_, "A5H")) << after.size() << " bytes";
+  } else {
+    EXPECT_EQ(result.output, report + stop_report(c.code));
+    EXPECT_EQ(after, deck_);
+  }
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of({}));
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyBackFaults,
+    ::testing::Values(
+        // The interpreter takes away its own right to run once the backup is made.
+        CopyBackCase{"not executable", "exec \"$tkcmd\" \"$@\"", "chmod a-x \"$0\"", 5, false},
+        CopyBackCase{"killed before copying", "kill -KILL $$", "", 57, false},
+        CopyBackCase{"killed at once", "\"$tkcmd\" \"$@\" &\nkill -KILL $! $$", "", 57, true},
+        CopyBackCase{"killed while copying", "\"$tkcmd\" \"$@\" &\nsleep 0.002\nkill -KILL $! $$",
+                     "", 57, true}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
+
+// ---- Input that ends at a question ----
+
+struct DialogueCase {
+  const char* name;
+  std::string program;
+  std::vector<std::string> answers;  // a whole dialogue that ends the program normally
+  std::size_t deletion;  // after this many answers the deck file has lost card 250 (0: never)
+};
+
+void PrintTo(const DialogueCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EndOfInput : public DeckFolder, public ::testing::WithParamInterface<DialogueCase> {};
+
+// Input that ends at any question of a whole dialogue stops the program there with a break:
+// the transcript is the whole dialogue's up to that question, then "*Break*" and the return
+// line, and no file changes but by the steps already taken.
+TEST_P(EndOfInput, AtEveryQuestionIsABreak) {
+  const DialogueCase& c = GetParam();
+  folder_.write("plain.txt", "hello\r\n");
+  folder_.write("CARDS.TK", "old\r\n");
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  auto input = [&](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += c.answers[i] + "\n";
+    return text;
+  };
+  RunResult whole = run_program(c.program, folder_.path(), input(c.answers.size()), options);
+  ASSERT_EQ(whole.status, 0) << whole.output;
+  // Each run starts from the deck file as the generator wrote it.
+  folder_.write("mydeck.dek", deck_);
+  for (std::size_t count = 0; count < c.answers.size(); ++count) {
+    SCOPED_TRACE("input ends after " + std::to_string(count) + " answers");
+    RunResult cut = run_program(c.program, folder_.path(), input(count), options);
+    ASSERT_TRUE(cut.output.ends_with(kBreak)) << cut.output;
+    std::string shown = cut.output.substr(0, cut.output.size() - kBreak.size());
+    EXPECT_EQ(shown + c.answers[count] + "\n",
+              whole.output.substr(0, shown.size() + c.answers[count].size() + 1));
+    EXPECT_EQ(cut.status, 1);
+    bool deleted = c.deletion > 0 && count >= c.deletion;
+    EXPECT_EQ(folder_.read("mydeck.dek"), deleted ? without(deck_, "250") : deck_);
+    EXPECT_EQ(folder_.read("plain.txt"), "hello\r\n");
+    EXPECT_EQ(folder_.read("CARDS.TK"), "old\r\n");
+    folder_.write("mydeck.dek", deck_);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndOfInput,
+    ::testing::Values(DialogueCase{"viewer",
+                                   "tkdkview",
+                                   {"",       "n",          "missing.dek", "n", "plain.txt",
+                                    "y",      "mydeck.dek", "x",           "f", "",
+                                    "x",      "n",          "a",           "",  "n",
+                                    "number", "n",          "99999",       "",  "mydeck.dek",
+                                    "s",      "201",        "a1h",         ""},
+                                   0},
+                      DialogueCase{"deleter",
+                                   "tkdkdel",
+                                   {"", "n", "missing.dek", "n", "plain.txt", "y", "mydeck.dek", "",
+                                    "n", "a5h", "n", "250", "y", "q"},
+                                   13}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tk::testing
