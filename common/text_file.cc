@@ -231,11 +231,13 @@ void TextFiles::open(const std::string& name, FileMode mode, int channel) {
   // The system would see the name cut short at a NUL byte.
   if (name.find('\0') != std::string::npos) throw Error(kBadFileName);
 
+  bool regular_or_new = true;
   if (mode != FileMode::kInput) {
     // Writing would empty or cut a file that another channel may be reading, so an open one is
     // refused before the file is touched, whatever name it goes by.
     struct stat st;
     if (::stat(name.c_str(), &st) == 0) {
+      regular_or_new = S_ISREG(st.st_mode);
       for (int other = 1; other <= kMaxChannel; ++other) {
         const Channel* open_file = channels_[other];
         if (open_file != nullptr && open_file->device == st.st_dev &&
@@ -247,20 +249,28 @@ void TextFiles::open(const std::string& name, FileMode mode, int channel) {
     }
   }
 
-  int flags = 0;
+  // A fifo would hold the open until a program opens its other end, and the dialogue would hang:
+  // the open does not wait, so a fifo that nobody reads is refused (ENXIO) and one that nobody
+  // writes reads as empty.
+  int flags = O_NONBLOCK;
   switch (mode) {
     case FileMode::kInput:
-      flags = O_RDONLY;
+      flags |= O_RDONLY;
       break;
     case FileMode::kOutput:
-      flags = O_WRONLY | O_CREAT | O_TRUNC;
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
     case FileMode::kAppend:
-      flags = O_RDWR | O_CREAT;
+      // Only a regular file is read for its end mark; a fifo opened for reading too would be
+      // its own reader and swallow what is written to it.
+      flags |= (regular_or_new ? O_RDWR : O_WRONLY) | O_CREAT;
       break;
   }
   int fd = open_retrying(name, flags, 0666);
   if (fd < 0) throw_system_error(errno, name);
+  // Once open, reads and writes wait as usual.
+  int status_flags = ::fcntl(fd, F_GETFL);
+  if (status_flags >= 0) ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
 
   auto file = std::make_unique<Channel>();
   file->fd = fd;
