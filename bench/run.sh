@@ -5,6 +5,7 @@
 #
 #   bash bench/run.sh            build a Release build in build-bench/, then measure
 #   RUNS=50 bash bench/run.sh    fewer timed runs of each command (default 200; the scan 20)
+#   TIMER=bash bash bench/run.sh time with the shell loop even where hyperfine is installed
 #
 # Timing uses hyperfine (installed from Debian's packages when missing and this is root);
 # without it, a loop over bash's microsecond clock. Peak memory comes from /usr/bin/time.
@@ -29,7 +30,11 @@ install_from_debian() {
   fi
 }
 
-command -v hyperfine > /dev/null || install_from_debian hyperfine
+TIMER=${TIMER:-hyperfine}
+if [ "$TIMER" = hyperfine ]; then
+  command -v hyperfine > /dev/null || install_from_debian hyperfine
+  command -v hyperfine > /dev/null || TIMER=bash
+fi
 [ -x /usr/bin/time ] || install_from_debian time
 if [ ! -x /usr/bin/time ]; then
   say "bench/run.sh needs /usr/bin/time (Debian package \"time\") for peak memory."
@@ -98,7 +103,7 @@ fi
 # median_pair RUNS PREPARE COMMAND_A COMMAND_B: prints the two medians in milliseconds.
 median_pair() {
   local runs=$1 prepare=$2 a=$3 b=$4
-  if command -v hyperfine > /dev/null; then
+  if [ "$TIMER" = hyperfine ]; then
     hyperfine --style none --warmup 3 --runs "$runs" --ignore-failure --prepare "$prepare" \
       --export-csv times.csv "$a" "$b" > /dev/null 2>&1
     # command,mean,stddev,median,user,system,min,max (seconds); commands are quoted when they
@@ -188,5 +193,5 @@ printf '\n| run | program median (ms) | baseline median (ms) | ratio | target | 
 printf '|---|---:|---:|---:|---:|---|---|\n'
 printf '%s\n' "${rows[@]}"
 printf '\n%s, %s cores, %s\n' "$(uname -sr)" "$(nproc)" \
-  "$(command -v hyperfine > /dev/null && hyperfine --version || echo 'bash clock')"
+  "$([ "$TIMER" = hyperfine ] && hyperfine --version || echo "bash $BASH_VERSION clock")"
 exit "$missed"
