@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ namespace tk::testing {
 namespace {
 
 namespace screens = tk::viewer::screens;
+using namespace std::string_literals;
 
 const std::string kClear = "\f";
 const std::string kBreak = "*Break*\nHit any key to return to system\n";
@@ -402,6 +405,425 @@ INSTANTIATE_TEST_SUITE_P(
                                     "n", "a5h", "n", "250", "y", "q"},
                                    13}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Standard descriptors closed at the start ----
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct ClosedRun {
+  std::string output;  // standard output, when it was open
+  int status = -1;
+};
+
+// Starts `program` in `folder` with the standard descriptors in `closed` closed and the others
+// on files of `io`: standard input reads `input`.
+ClosedRun run_with_closed(const std::string& program, const std::string& folder,
+                          const TempFolder& io, const std::string& input,
+                          const std::vector<int>& closed) {
+  io.write("input", input);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string names[] = {io.file("input"), io.file("output"), io.file("errors")};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (std::find(closed.begin(), closed.end(), fd) != closed.end()) {
+      posix_spawn_file_actions_addclose(&actions, fd);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, fd, names[fd].c_str(),
+                                       fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+  }
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  std::string path = program_path(program);
+  char* argv[] = {path.data(), nullptr};
+  // Without COMSPEC the deleter runs the real tkcmd beside it.
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (std::string_view(*entry).rfind("COMSPEC=", 0) != 0) environment.push_back(*entry);
+  environment.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environment.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ClosedRun run;
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << path << ": " << std::strerror(rc);
+    return run;
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  if (std::find(closed.begin(), closed.end(), 1) == closed.end()) run.output = io.read("output");
+  return run;
+}
+
+// Started with standard input, output or error closed, a program finds them open on the null
+// device, so no file it opens takes their place: the screen's text never lands in a deck
+// file, a card output file or a deletion log, and an input that cannot be read is a break.
+TEST_F(DeckFolder, ClosedStandardDescriptorsTakeNoFile) {
+  const std::vector<int> kOutputs = {1, 2};
+  const std::vector<int> kAll = {0, 1, 2};
+  TempFolder io;
+
+  TempFolder generated;
+  EXPECT_EQ(run_with_closed("tkdkgen", generated.path(), io, "1\nmydeck.dek\n", kOutputs).status,
+            0);
+  EXPECT_EQ(generated.read("mydeck.dek"), deck_);
+
+  TempFolder empty;
+  ClosedRun no_input = run_with_closed("tkdkgen", empty.path(), io, "", kAll);
+  EXPECT_EQ(no_input.status, 1);
+  EXPECT_EQ(names_in(empty), std::vector<std::string>{});
+
+  EXPECT_EQ(
+      run_with_closed("tkdkview", folder_.path(), io, "mydeck.dek\nf\n\n201\n\n", kOutputs).status,
+      0);
+  EXPECT_EQ(folder_.read("CARDS.TK"),
+            screens::file_header("MYDECK.DEK") + card_line(deck_, "201") + "\r\n");
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+
+  EXPECT_EQ(
+      run_with_closed("tkdkdel", folder_.path(), io, "mydeck.dek\na5h\ny\nq\n", kOutputs).status,
+      0);
+  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, "A5H"));
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of({"A5H"}));
+  EXPECT_EQ(folder_.read("#Ztktemp.xxx"), without(deck_, "A5H"));
+
+  ClosedRun deleter_without_input = run_with_closed("tkdkdel", folder_.path(), io, "", {0});
+  EXPECT_EQ(deleter_without_input.output,
+            deleter_opening() + "Please Enter Your Deck File Name: " + kBreak);
+  EXPECT_EQ(deleter_without_input.status, 1);
+  EXPECT_EQ(names_in(folder_), (std::vector<std::string>{"#Ztktemp.xxx", "CARDS.TK", "cardnum.del",
+                                                         "mydeck.dek", "zolddeck.bak"}));
+}
+
+// ---- Read-only files and folders ----
+
+// The generator's screens up to its name question, with the answers given.
+std::string generator_start(const std::string& seed, const std::string& name) {
+  return kClear +
+         "                      Talvek Deck Generation Program\n"
+         "                                     for\n"
+         "                       The Creation of DodiZuza Files\n"
+         "                                     for\n"
+         "                    Playing Talvek, Yorsa, and Kemharo\n"
+         "                                   by PBEM\n"
+         "\n"
+         "                   The PBEM System Uses the Companion Manual\n"
+         "                                  TKPBEM.TXT\n"
+         "                          and the Companion Programs\n"
+         "                        TKDKVIEW.EXE for Viewing Cards\n"
+         "                                     and\n"
+         "                        TKDKDEL.EXE for Removing Cards\n"
+         " \n"
+         "                                 Version 1.3\n"
+         "\n"
+         "                                January 1, 1993\n"
+         "\n"
+         "\n"
+         "Input a Number between 32768 and -32768. Decimal Numbers are Allowed.\n\n"
+         "Enter Number: " +
+         seed + "\n \nEnter the Name of the DeckFile You Wish to Create: ? " + name + "\n";
+}
+
+std::string viewer_start_over(int code) {
+  return "Unrecoverable error-- " + std::to_string(code) + " \n\nHit Any Key To Continue: \n" +
+         screens::opening() + screens::deck_prompt("") +
+         "\nYou Did Not Enter a File Name. Do You Want To Quit the Program? (Y or N) y\n" +
+         screens::closing();
+}
+
+struct ReadOnlyCase {
+  const char* name;
+  std::string program;
+  bool folder_read_only;
+  std::vector<std::string> read_only_files;  // made read-only before the run
+  std::vector<std::string> files;            // files of an earlier run, written before it
+  std::string input;
+  std::string output;  // the whole transcript
+  int status;
+  std::string removed;  // the key of the card the deck file lost, or ""
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ReadOnly : public DeckFolder, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+// Runs as a user whom the modes bind (dropping root's rights when the tests run as root): a
+// write-protected deck file or folder is refused with 70 and left whole, and a folder that
+// takes no new file still lets the deleter copy over files that exist.
+TEST_P(ReadOnly, RefusedOrCopiedInPlace) {
+  const ReadOnlyCase& c = GetParam();
+  for (const std::string& name : c.files) folder_.write(name, "");
+  for (const std::string& name : c.read_only_files)
+    ASSERT_EQ(chmod(folder_.file(name).c_str(), 0444), 0);
+  folder_.share_with_unprivileged();
+  if (c.folder_read_only) ASSERT_EQ(chmod(folder_.path().c_str(), 0555), 0);
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  options.unprivileged = true;
+  RunResult result = run_program(c.program, folder_.path(), c.input, options);
+  EXPECT_EQ(result.output, c.output);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(folder_.read("mydeck.dek"), c.removed.empty() ? deck_ : without(deck_, c.removed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadOnly,
+    ::testing::Values(
+        ReadOnlyCase{"generator overwriting a write-protected deck file",
+                     "tkdkgen",
+                     false,
+                     {"mydeck.dek"},
+                     {},
+                     "2\nmydeck.dek\ny\n",
+                     generator_start("2", "mydeck.dek") +
+                         "\f\nFile MYDECK.DEK Exists.\n\nDo You Want to Overwrite It? (Y or N): "
+                         "y\n" +
+                         stop_report(70),
+                     1,
+                     ""},
+        ReadOnlyCase{"generator in a write-protected folder",
+                     "tkdkgen",
+                     true,
+                     {},
+                     {},
+                     "2\nnew.dek\n",
+                     generator_start("2", "new.dek") + stop_report(70),
+                     1,
+                     ""},
+        ReadOnlyCase{"viewer writing cards in a write-protected folder",
+                     "tkdkview",
+                     true,
+                     {},
+                     {},
+                     "mydeck.dek\nf\n\n201\n\n\n\ny\n",
+                     screens::start("mydeck.dek", "MYDECK.DEK", "f") +
+                         screens::output_file_prompt("") + screens::will_be_used("CARDS.TK") +
+                         screens::first_prompt("201") + screens::found("201") +
+                         screens::next_prompt("", false) + viewer_start_over(70),
+                     0,
+                     ""},
+        ReadOnlyCase{"deleter backing up in a write-protected folder",
+                     "tkdkdel",
+                     true,
+                     {},
+                     {},
+                     "mydeck.dek\na5h\ny\nq\n",
+                     deleter_opening() + deleter_name_prompt("mydeck.dek") + stop_report(70),
+                     1,
+                     ""},
+        ReadOnlyCase{"deleter in a write-protected folder that holds its files",
+                     "tkdkdel",
+                     true,
+                     {},
+                     {"zolddeck.bak", "cardnum.del", "#Ztktemp.xxx"},
+                     "mydeck.dek\na5h\ny\nq\n",
+                     session(card_prompt("a5h") + found("A5H", "y") + kDeleted + card_prompt("q") +
+                             deleter_closing()),
+                     0,
+                     "A5H"},
+        ReadOnlyCase{"deleter with a write-protected deletion log",
+                     "tkdkdel",
+                     false,
+                     {"cardnum.del"},
+                     {"cardnum.del"},
+                     "mydeck.dek\na5h\ny\nq\n",
+                     deleter_opening() + deleter_name_prompt("mydeck.dek") +
+                         backed_up("MYDECK.DEK") + stop_report(70),
+                     1,
+                     ""}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (ch == ' ' || ch == '-') ch = '_';
+      return name;
+    });
+
+// ---- Answers of 255 characters, of NUL bytes and of bytes above 127 ----
+
+// The transcript as the 80-column screen shows it: a printable byte due at column 80 goes on at
+// the start of the next line.
+std::string on_screen(const std::string& text) {
+  std::string out;
+  int column = 0;
+  for (char ch : text) {
+    if (ch == '\n') {
+      column = 0;
+    } else if (static_cast<unsigned char>(ch) >= 32) {
+      if (column == 80) {
+        out += '\n';
+        column = 0;
+      }
+      ++column;
+    }
+    out += ch;
+  }
+  return out;
+}
+
+std::string generator_end(const std::string& shown) {
+  return "\f\nThe Deckfile <" + shown + "> has been Created Using the Number:  1 \n" + " \n" +
+         "            Copyright (c) 2026 The Talvek PBEM suite developers\n" +
+         "                Distributed under the MIT License; see the LICENSE file.\n" + " \n" +
+         "            \n" + "                         \n";
+}
+
+std::string viewer_session(const std::string& entry, const std::string& screen) {
+  return screens::start("mydeck.dek", "MYDECK.DEK", "s") + screens::first_prompt(entry) + screen +
+         screens::first_prompt("") +
+         "\nYour Did Not Enter a Card Number!. Do You Want to Quit (Y or N): y\n" +
+         screens::closing();
+}
+
+std::string entry_screen(const std::string& shown, const std::string& message,
+                         const std::string& before, const std::string& after) {
+  return kClear + before + "You Entered: " + shown + "\n\n" + message + "\n" + after;
+}
+
+const std::string kE1 = "Error, Incorrect Card Number Input.";
+const std::string kE2 = "Position Number Must be Between 201 and 362.";
+const std::string kE3 = "AH Card Numbers Must Begin With an A and End with a H.";
+
+const std::string k255 = std::string(255, '2');
+const std::string kHigh255(255, '\xff');
+const std::string kNul = "x\0y"s;
+const std::string kHighName =
+    "d\xe9"
+    "ck\xff.dek";
+
+struct OddAnswer {
+  const char* name;
+  std::string program;
+  std::string input;
+  std::string output;  // the whole transcript, before the 80-column wrap
+  int status;
+  std::vector<std::string> names;  // the folder's files afterwards
+  std::string created;             // a deck file the run made for the number 1, or ""
+};
+
+void PrintTo(const OddAnswer& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OddAnswers : public DeckFolder, public ::testing::WithParamInterface<OddAnswer> {};
+
+// Long answers, NUL bytes and bytes above 127 are taken as bytes: the first 255 bytes of a
+// line are the answer, a NUL in a file name is a bad file name (64), and nothing is
+// translated or upper-cased but the letters a to z. No file changes but by the dialogue.
+TEST_P(OddAnswers, TakenAsBytes) {
+  const OddAnswer& c = GetParam();
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  RunResult result = run_program(c.program, folder_.path(), c.input, options);
+  EXPECT_EQ(result.output, on_screen(c.output));
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_EQ(names_in(folder_), c.names);
+  if (!c.created.empty()) {
+    std::string expected = deck_;
+    std::string line = "File Name =   mydeck.dek";
+    expected.replace(expected.find(line), line.size(), "File Name =   " + c.created);
+    EXPECT_EQ(folder_.read(c.created), expected);
+  }
+}
+
+// The files of a deleter run that searched for no card.
+const std::string kDeleterFiles[] = {"cardnum.del", "mydeck.dek", "zolddeck.bak"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddAnswers,
+    ::testing::Values(
+        OddAnswer{"generator name of 300 bytes",
+                  "tkdkgen",
+                  "1\n" + std::string(300, 'n') + "\n",
+                  generator_start("1", std::string(255, 'n')) +
+                      generator_end("\n" + std::string(255, 'N')),
+                  0,
+                  {"mydeck.dek", std::string(255, 'n')},
+                  std::string(255, 'n')},
+        OddAnswer{"generator name above 127",
+                  "tkdkgen",
+                  "1\n" + kHighName + "\n",
+                  generator_start("1", kHighName) + generator_end("D\xe9"
+                                                                  "CK\xff.DEK"),
+                  0,
+                  {kHighName, "mydeck.dek"},
+                  kHighName},
+        OddAnswer{"generator name with a NUL",
+                  "tkdkgen",
+                  "1\n" + kNul + "\n",
+                  generator_start("1", kNul) + stop_report(64),
+                  1,
+                  {"mydeck.dek"},
+                  ""},
+        OddAnswer{"generator number with a NUL",
+                  "tkdkgen",
+                  "1\0\n1\nn1.dek\n"s,
+                  generator_start("1\0\n\nRedo from start\nEnter Number: 1"s, "n1.dek") +
+                      generator_end("N1.DEK"),
+                  0,
+                  {"mydeck.dek", "n1.dek"},
+                  "n1.dek"},
+        OddAnswer{"viewer entry of 255 bytes",
+                  "tkdkview",
+                  "mydeck.dek\ns\n" + k255 + "\n\ny\n",
+                  viewer_session(k255, entry_screen("\n" + k255, kE1, "", "")),
+                  0,
+                  {"mydeck.dek"},
+                  ""},
+        OddAnswer{"viewer entry above 127",
+                  "tkdkview",
+                  "mydeck.dek\ns\n\xc1\xb5h\n\ny\n",
+                  viewer_session("\xc1\xb5h", entry_screen("\xc1\xb5H", kE3, "", "\n")),
+                  0,
+                  {"mydeck.dek"},
+                  ""},
+        OddAnswer{"viewer deck file name with a NUL",
+                  "tkdkview",
+                  kNul + "\n\n\ny\n",
+                  screens::opening() + screens::deck_prompt(kNul) + viewer_start_over(64),
+                  0,
+                  {"mydeck.dek"},
+                  ""},
+        OddAnswer{"deleter entry of 255 bytes above 127",
+                  "tkdkdel",
+                  "mydeck.dek\n" + kHigh255 + "\nq\n",
+                  session(card_prompt(kHigh255) + entry_screen("\n" + kHigh255, kE1, "", "\n") +
+                          card_prompt("q") + deleter_closing()),
+                  0,
+                  {std::begin(kDeleterFiles), std::end(kDeleterFiles)},
+                  ""},
+        OddAnswer{"deleter entry with a NUL",
+                  "tkdkdel",
+                  "mydeck.dek\n" + "2\0"s + "\nq\n",
+                  session(card_prompt("2\0"s) + entry_screen("2\0"s, kE2, "\n", "\n") +
+                          card_prompt("q") + deleter_closing()),
+                  0,
+                  {std::begin(kDeleterFiles), std::end(kDeleterFiles)},
+                  ""},
+        OddAnswer{"deleter deck file name with a NUL",
+                  "tkdkdel",
+                  kNul + "\n",
+                  deleter_opening() + deleter_name_prompt(kNul) + stop_report(64),
+                  1,
+                  {"mydeck.dek"},
+                  ""}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace tk::testing
