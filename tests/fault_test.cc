@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/console.h"
 #include "tests/run_program.h"
 #include "viewer/viewer_test_screens.h"
 
@@ -824,6 +825,58 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == ' ') ch = '_';
       return name;
     });
+
+// ---- The deck file named as the card output file ----
+
+struct SelfOutput {
+  const char* name;
+  std::string deck;    // the deck file's name
+  std::string output;  // the card output file name typed
+  std::string link;    // "symbolic" or "hard": the output name is a link to the deck file
+  std::string shown;   // the card output file name as the messages show it
+  std::string choice;  // the answer to the existing-file choice
+};
+
+void PrintTo(const SelfOutput& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DeckAsCardOutput : public DeckFolder, public ::testing::WithParamInterface<SelfOutput> {};
+
+// Whatever name reaches the deck file, writing cards into it is refused with "File already
+// open" while the viewer reads it, and the deck file keeps every byte.
+TEST_P(DeckAsCardOutput, RefusedAndDeckWhole) {
+  const SelfOutput& c = GetParam();
+  if (c.deck != "mydeck.dek") {
+    ASSERT_EQ(rename(folder_.file("mydeck.dek").c_str(), folder_.file(c.deck).c_str()), 0);
+  }
+  if (c.link == "symbolic") {
+    ASSERT_EQ(symlink(c.deck.c_str(), folder_.file(c.output).c_str()), 0);
+  } else if (c.link == "hard") {
+    ASSERT_EQ(link(folder_.file(c.deck).c_str(), folder_.file(c.output).c_str()), 0);
+  }
+  RunResult result =
+      run_program("tkdkview", folder_.path(),
+                  c.deck + "\nb\n" + c.output + "\n" + c.choice + "\n201\n\n\n\ny\n");
+  std::string line = card_line(deck_, "201");
+  EXPECT_EQ(
+      result.output,
+      on_screen(screens::start(c.deck, upper_case(c.deck), "b") +
+                screens::output_file_prompt(c.output) + screens::already_exists(c.shown, c.choice) +
+                screens::first_prompt("201") + screens::list(upper_case(c.deck), {line}) +
+                screens::next_prompt("", true) + viewer_start_over(55)));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read(c.deck), deck_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeckAsCardOutput,
+    ::testing::Values(
+        SelfOutput{"DefaultName", "CARDS.TK", "", "", "CARDS.TK", "o"},
+        SelfOutput{"OtherPath", "mydeck.dek", "./mydeck.dek", "", "./MYDECK.DEK", "o"},
+        SelfOutput{"SymbolicLink", "mydeck.dek", "cards.lnk", "symbolic", "CARDS.LNK", "a"},
+        SelfOutput{"HardLink", "mydeck.dek", "hard.lnk", "hard", "HARD.LNK", "o"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tk::testing
