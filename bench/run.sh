@@ -42,9 +42,11 @@ if [ ! -x /usr/bin/time ]; then
 fi
 
 say "Building the Release build in $BUILD..."
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF -DTK_BENCH=ON \
-  > /dev/null
-cmake --build "$BUILD" > /dev/null
+generator=()
+if [ ! -f "$BUILD/CMakeCache.txt" ] && command -v ninja > /dev/null; then generator=(-G Ninja); fi
+cmake -S "$ROOT" -B "$BUILD" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF \
+  -DTK_BENCH=ON > /dev/null
+cmake --build "$BUILD" --parallel > /dev/null
 
 WORK=$(mktemp -d /tmp/tk_bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
