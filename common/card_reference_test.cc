@@ -59,6 +59,13 @@ TEST(NormaliseCardReference, GivesTheKeyOrTheEntryErrorWithTheAnswerAsTested) {
       {"A1H", "key 'A1H'"},
       {"A162H", "key 'A162H'"},
       {"A&HFH", "key 'A15H'"},
+      {"a&o7h", "key 'A7H'"},
+      // A type mark or an exponent letter without digits ends the number.
+      {"A1EH", "key 'A1H'"},
+      {"A12%H", "key 'A12H'"},
+      {"201%", "key '201'"},
+      {"201#", "key '201'"},
+      {"21E+H", "position range, shown '21E+H'"},
       // Position numbers: halves to even, blanks between digits, other bases, signs.
       {"201", "key '201'"},
       {"362", "key '362'"},
@@ -102,6 +109,11 @@ TEST(NormaliseCardReference, GivesTheKeyOrTheEntryErrorWithTheAnswerAsTested) {
       {"AxH", "card number range, shown 'AXH'"},
       {"A-5H", "card number range, shown 'A-5H'"},
       {"A.4H", "card number range, shown 'A.4H'"},
+      // An "&" not directly followed by a digit of its base reads as 0.
+      {"A&H", "card number range, shown 'A&H'"},
+      {"A&HH", "card number range, shown 'A&HH'"},
+      {"A& 7H", "card number range, shown 'A& 7H'"},
+      {"&H", "card form, shown '&H'"},
       // Too large for a 16-bit integer: the overflow error, not an entry error.
       {"99999", "error 6"},
       {"9E9", "error 6"},
