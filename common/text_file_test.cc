@@ -447,6 +447,37 @@ TEST(TextFilesTest, OpenFailuresRaiseTheirNumbers) {
   EXPECT_FALSE(folder.exists("nul"));
 }
 
+TEST(TextFilesTest, NamesReachTheSystemExactlyAsGiven) {
+  struct Case {
+    std::string name;
+    std::string other;  // a name the system must not have been given instead
+  };
+  const Case cases[] = {
+      {"\xe9t\xe9.dek", "\xc9T\xc9.DEK"},
+      {"deck ", "deck"},
+      {" deck", "deck"},
+      {"game1.dek", "GAME1.DEK"},
+      {"a,b \"c\"", "a"},
+      {std::string(255, 'n'), std::string(254, 'n')},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    TextFiles files;
+    files.open(folder.file(c.name), FileMode::kOutput, 2);
+    files.write(2, "card\r\n");
+    files.close(2);
+    files.open(folder.file(c.name), FileMode::kAppend, 3);
+    files.write(3, "more\r\n");
+    files.close(3);
+    files.open(folder.file(c.name), FileMode::kInput, 1);
+    std::vector<std::string> lines;
+    while (!files.at_end_of_file(1)) lines.push_back(files.read_line(1));
+    files.close(1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"card", "more"})) << c.name;
+    EXPECT_FALSE(folder.exists(c.other)) << c.name;
+  }
+}
+
 TEST(TextFilesTest, AFifoOrADeviceNeverHoldsTheOpen) {
   struct Case {
     const char* what;
