@@ -148,14 +148,17 @@ megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
 rows=()
 missed=0
-# row NAME PROGRAM_MS BASELINE_MS TARGET [PEAK_KB BASELINE_PEAK_KB LIMIT_KB]
+# row NAME PROGRAM_MS BASELINE_MS TARGET PEAK_KB BASELINE_PEAK_KB [LIMIT_KB]
 row() {
   local name=$1 program=$2 baseline=$3 target=$4 peak=${5:-} baseline_peak=${6:-} limit=${7:-}
   local ratio verdict=met memory=-
   ratio=$(awk -v p="$program" -v b="$baseline" 'BEGIN { printf "%.2f", p / b }')
   awk -v r="$ratio" -v t="$target" 'BEGIN { exit !(r <= t) }' || verdict="missed (time)"
   if [ -n "$peak" ]; then
-    memory="$(megabytes "$peak") (baseline $(megabytes "$baseline_peak")), under $(megabytes "$limit")"
+    memory="$(megabytes "$peak") (baseline $(megabytes "$baseline_peak"))"
+  fi
+  if [ -n "$limit" ]; then
+    memory+=", under $(megabytes "$limit")"
     if ((peak >= limit)); then
       [ "$verdict" = met ] && verdict="missed (memory)" || verdict="missed (time, memory)"
     fi
@@ -168,13 +171,16 @@ say "Timing the generator run against /bin/true ($RUNS runs each)..."
 read -r gen_ms true_ms < <(median_pair "$RUNS" 'rm -f NEW.DEK' \
   "'$BIN/tkdkgen' < generator.in > /dev/null" \
   "/bin/true < generator.in > /dev/null")
-row "tkdkgen: seed and name vs /bin/true" "$gen_ms" "$true_ms" 2
+row "tkdkgen: seed and name vs /bin/true" "$gen_ms" "$true_ms" 2 \
+  "$(rm -f NEW.DEK; peak_kb 1 generator.in "$BIN/tkdkgen")" "$(peak_kb 1 generator.in /bin/true)"
 
 say "Timing $LOOKUPS viewer lookups against cat of the deck file $LOOKUPS times..."
 read -r view_ms cat_ms < <(median_pair "$RUNS" ':' \
   "'$BIN/tkdkview' < viewer.in > /dev/null" \
   "$cat_command > /dev/null")
-row "tkdkview: $LOOKUPS lookups vs cat of the deck file $LOOKUPS times" "$view_ms" "$cat_ms" 3
+# shellcheck disable=SC2086 # the cat command's file names are meant to be split
+row "tkdkview: $LOOKUPS lookups vs cat of the deck file $LOOKUPS times" "$view_ms" "$cat_ms" 3 \
+  "$(peak_kb 1 viewer.in "$BIN/tkdkview")" "$(peak_kb 1 /dev/null $cat_command)"
 
 say "Timing the deck file test over $SCAN_MB MB against grep ($SCAN_RUNS runs each)..."
 read -r scan_ms grep_ms < <(median_pair "$SCAN_RUNS" ':' \
@@ -189,7 +195,9 @@ say "Timing the deleter run that removes one card against two cp runs with sync.
 read -r del_ms cp_ms < <(median_pair "$RUNS" "$reset_deck; cp WITHOUT.DEK '#Ztktemp.xxx'" \
   "'$BIN/tkdkdel' < deleter.in > /dev/null" \
   "cp DECK.DEK COPY.BAK && sync COPY.BAK && cp '#Ztktemp.xxx' DECK.DEK && sync DECK.DEK")
-row "tkdkdel: one card removed vs two cp runs, each with sync" "$del_ms" "$cp_ms" 3
+row "tkdkdel: one card removed vs two cp runs, each with sync" "$del_ms" "$cp_ms" 3 \
+  "$(eval "$reset_deck"; peak_kb 1 deleter.in "$BIN/tkdkdel")" \
+  "$(eval "$reset_deck"; peak_kb 1 /dev/null cp DECK.DEK COPY.BAK)"
 
 printf '\n| run | program median (ms) | baseline median (ms) | ratio | target | peak memory | result |\n'
 printf '|---|---:|---:|---:|---:|---|---|\n'

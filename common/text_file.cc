@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -106,10 +108,40 @@ void check_line_lengths(const char* begin, const char* end) {
   }
 }
 
+#if defined(__x86_64__)
+// As the 16-byte loop of search_text, 32 places at a time, for processors that have AVX2. Moves
+// `begin` to where it stopped; returns the place found, or nullptr.
+__attribute__((target("avx2"))) const char* search_text_avx2(const char*& begin, const char* end,
+                                                             std::string_view text) {
+  const std::size_t size = text.size();
+  const __m256i first = _mm256_set1_epi8(text.front());
+  const __m256i last = _mm256_set1_epi8(text.back());
+  while (static_cast<std::size_t>(end - begin) >= size + 31) {
+    __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin));
+    __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + size - 1));
+    auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
+    while (candidates != 0) {
+      const char* place = begin + std::countr_zero(candidates);
+      if (std::memcmp(place, text.data(), size) == 0) return place;
+      candidates &= candidates - 1;
+    }
+    begin += 32;
+  }
+  return nullptr;
+}
+#endif
+
 // The first place in [begin, end) where `text` stands whole, or end.
 const char* search_text(const char* begin, const char* end, std::string_view text) {
   const std::size_t size = text.size();
   if (size == 0) return begin;
+#if defined(__x86_64__)
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  if (has_avx2) {
+    if (const char* place = search_text_avx2(begin, end, text)) return place;
+  }
+#endif
 #if defined(__SSE2__)
   // Sixteen places at a time are tested for the text's first and last byte; the whole text is
   // compared only where both agree.
