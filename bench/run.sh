@@ -7,8 +7,8 @@
 #   RUNS=50 bash bench/run.sh    fewer timed runs of each command (default 200; the scan 20)
 #   TIMER=bash bash bench/run.sh time with the shell loop even where hyperfine is installed
 #
-# Timing uses hyperfine (installed from Debian's packages when missing and this is root);
-# without it, a loop over bash's microsecond clock. Peak memory comes from /usr/bin/time.
+# What is missing is installed from Debian's packages first. Timing uses hyperfine; without
+# it, a loop over bash's microsecond clock. Peak memory comes from /usr/bin/time.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,32 +21,19 @@ LOOKUPS=1000
 
 say() { printf '%s\n' "$*" >&2; }
 
-install_from_debian() {
-  if [ "$(id -u)" = 0 ] && command -v apt-get > /dev/null; then
-    say "Installing $1 from Debian's packages..."
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$1" > /dev/null 2>&1 ||
-      { apt-get update -qq > /dev/null 2>&1 &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$1" > /dev/null 2>&1; } || true
-  fi
-}
-
+# The build tools, the benchmark library and /usr/bin/time are needed; hyperfine is not.
+TK_ROOT=$ROOT
+# shellcheck source=../scripts/deps.sh
+. "$ROOT/scripts/deps.sh"
+tk_install_missing cmake g++ make ninja-build libbenchmark-dev time >&2
 TIMER=${TIMER:-hyperfine}
 if [ "$TIMER" = hyperfine ]; then
-  command -v hyperfine > /dev/null || install_from_debian hyperfine
+  command -v hyperfine > /dev/null || tk_install_missing hyperfine >&2 || true
   command -v hyperfine > /dev/null || TIMER=bash
-fi
-[ -x /usr/bin/time ] || install_from_debian time
-if [ ! -x /usr/bin/time ]; then
-  say "bench/run.sh needs /usr/bin/time (Debian package \"time\") for peak memory."
-  exit 1
 fi
 
 say "Building the Release build in $BUILD..."
-generator=()
-if [ ! -f "$BUILD/CMakeCache.txt" ] && command -v ninja > /dev/null; then generator=(-G Ninja); fi
-cmake -S "$ROOT" -B "$BUILD" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF \
-  -DTK_BENCH=ON > /dev/null
-cmake --build "$BUILD" --parallel > /dev/null
+tk_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF -DTK_BENCH=ON > /dev/null
 
 WORK=$(mktemp -d /tmp/tk_bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
