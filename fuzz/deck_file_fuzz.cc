@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -61,20 +62,29 @@ bool raises_long_line(Step step, std::string_view input) {
   }
 }
 
-// The rewrite writes its temporary deck file in the current folder; it runs in a folder of its
-// own, and the fuzzer's folder is given back at once, since libFuzzer uses relative names.
+// The folder in which the rewrite writes its temporary deck file; it goes when the fuzzer ends.
+const std::string& temporary_folder() {
+  static const std::string folder = [] {
+    char name[] = "/tmp/tk-deck-fuzz.XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(temporary_folder(), ignored);
+    });
+    return std::string(name);
+  }();
+  return folder;
+}
+
+// The rewrite writes "#Ztktemp.xxx" in the current folder, so it runs in a folder of its own;
+// the fuzzer's folder is given back at once, since libFuzzer uses relative names.
 class InTemporaryFolder {
  public:
   InTemporaryFolder() : back_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    static const std::string folder = [] {
-      char name[] = "/tmp/tk-deck-fuzz.XXXXXX";
-      if (mkdtemp(name) == nullptr) {
-        std::perror("mkdtemp");
-        std::abort();
-      }
-      return std::string(name);
-    }();
-    if (back_ < 0 || chdir(folder.c_str()) != 0) std::abort();
+    if (back_ < 0 || chdir(temporary_folder().c_str()) != 0) std::abort();
   }
   ~InTemporaryFolder() {
     if (fchdir(back_) != 0) std::abort();
