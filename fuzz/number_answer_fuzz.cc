@@ -1,5 +1,6 @@
 // Takes arbitrary typed lines apart as one number and checks the result against the rules, a
 // plain conversion of the same digits and the number's own printed text.
+#include <bit>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -23,6 +24,12 @@ bool is_ignored(char c) {
 }
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// The part of a seed number that the shuffle uses: bits 63..48 of the double XOR bits 47..32.
+unsigned deck_of(double seed) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(seed);
+  return static_cast<unsigned>(((bits >> 48) ^ (bits >> 32)) & 0xffff);
 }
 
 bool same(const NumberAnswer& a, const NumberAnswer& b) {
@@ -117,6 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(again.status == NumberStatus::kOk, "the number's own text is refused", line);
       check(std::fabs(again.value - answer.value) <= std::fabs(answer.value) * 1e-15,
             "the number's own text is far from it", line);
+      // The deck file records its seed number in this text: typed again, it shuffles the
+      // same deck.
+      if (answer.value != 0 && std::fabs(answer.value) <= 32768) {
+        check(deck_of(again.value) == deck_of(answer.value),
+              "the seed number's own text shuffles another deck", line);
+      }
       if (answer.value == std::trunc(answer.value) && std::fabs(answer.value) < 1e16) {
         check(again.value == answer.value, "a whole number's own text reads as another", line);
       }

@@ -51,8 +51,8 @@ std::vector<std::string> lines_of(const std::string& bytes) {
   return lines;
 }
 
-// The card line of a generator-written deck file that begins with `position` ("201") or ends
-// with the card number `card` ("A1H").
+// The card line of a generator-written deck file that holds `key`: its position number ("201")
+// at the start or its card number ("A1H") at the end.
 std::string card_line(const std::string& deck, const std::string& key) {
   for (const std::string& line : lines_of(deck)) {
     if (line.size() == 79 && (line.rfind(key + " ", 0) == 0 || line.ends_with(" " + key + " ")))
@@ -550,7 +550,8 @@ struct ReadOnlyCase {
   std::string input;
   std::string output;  // the whole transcript
   int status;
-  std::string removed;  // the key of the card the deck file lost, or ""
+  std::string removed;             // the key of the card the deck file lost, or ""
+  std::optional<std::string> log;  // the deletion log afterwards, if there is one
 };
 
 void PrintTo(const ReadOnlyCase& c, std::ostream* out) {
@@ -576,6 +577,8 @@ TEST_P(ReadOnly, RefusedOrCopiedInPlace) {
   EXPECT_EQ(result.output, c.output);
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(folder_.read("mydeck.dek"), c.removed.empty() ? deck_ : without(deck_, c.removed));
+  ASSERT_EQ(folder_.exists("cardnum.del"), c.log.has_value());
+  if (c.log) EXPECT_EQ(folder_.read("cardnum.del"), *c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -592,7 +595,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "y\n" +
                          stop_report(70),
                      1,
-                     ""},
+                     "",
+                     std::nullopt},
         ReadOnlyCase{"generator in a write-protected folder",
                      "tkdkgen",
                      true,
@@ -601,7 +605,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "2\nnew.dek\n",
                      generator_start("2", "new.dek") + stop_report(70),
                      1,
-                     ""},
+                     "",
+                     std::nullopt},
         ReadOnlyCase{"viewer writing cards in a write-protected folder",
                      "tkdkview",
                      true,
@@ -613,7 +618,8 @@ INSTANTIATE_TEST_SUITE_P(
                          screens::first_prompt("201") + screens::found("201") +
                          screens::next_prompt("", false) + viewer_start_over(70),
                      0,
-                     ""},
+                     "",
+                     std::nullopt},
         ReadOnlyCase{"deleter backing up in a write-protected folder",
                      "tkdkdel",
                      true,
@@ -622,7 +628,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "mydeck.dek\na5h\ny\nq\n",
                      deleter_opening() + deleter_name_prompt("mydeck.dek") + stop_report(70),
                      1,
-                     ""},
+                     "",
+                     std::nullopt},
         ReadOnlyCase{"deleter in a write-protected folder that holds its files",
                      "tkdkdel",
                      true,
@@ -632,7 +639,8 @@ INSTANTIATE_TEST_SUITE_P(
                      session(card_prompt("a5h") + found("A5H", "y") + kDeleted + card_prompt("q") +
                              deleter_closing()),
                      0,
-                     "A5H"},
+                     "A5H",
+                     log_of({"A5H"})},
         ReadOnlyCase{"deleter with a write-protected deletion log",
                      "tkdkdel",
                      false,
@@ -642,6 +650,7 @@ INSTANTIATE_TEST_SUITE_P(
                      deleter_opening() + deleter_name_prompt("mydeck.dek") +
                          backed_up("MYDECK.DEK") + stop_report(70),
                      1,
+                     "",
                      ""}),
     [](const auto& info) {
       std::string name = info.param.name;
