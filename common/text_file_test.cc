@@ -63,6 +63,9 @@ TEST(TextFilesTest, ReadLineSplitsLinesByTheReaderRules) {
        "ab\r\n",
        {}},
       {"last line without a line end", "ab\r\ncd", {"ab", "cd"}},
+      {"other control bytes and high bytes stay in the line",
+       "a\tb\x01\x0c\x19\x1b\x1f\x9a\xff c\r\n\x19\x1b\r\n",
+       {"a\tb\x01\x0c\x19\x1b\x1f\x9a\xff c", "\x19\x1b"}},
       {"line longer than 255", std::string(300, 'q') + "\r\n", {std::string(300, 'q')}},
       // The CR is the last byte of the first buffer and its LF the first of the next.
       {"CR LF split across buffers", x + "\r\n" + y + "\r\nend", {x, y, "end"}},
