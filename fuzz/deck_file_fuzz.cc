@@ -63,20 +63,23 @@ bool raises_long_line(Step step, std::string_view input) {
 }
 
 // The folder in which the rewrite writes its temporary deck file; it goes when the fuzzer ends.
-const std::string& temporary_folder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/tk-deck-fuzz.XXXXXX";
+// Its name is kept in a plain array, which no destructor takes away before the exit handler
+// that removes the folder has run.
+const char* temporary_folder() {
+  static char name[] = "/tmp/tk-deck-fuzz.XXXXXX";
+  static const bool made = [] {
     if (mkdtemp(name) == nullptr) {
       std::perror("mkdtemp");
       std::abort();
     }
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(temporary_folder(), ignored);
+      std::filesystem::remove_all(name, ignored);
     });
-    return std::string(name);
+    return true;
   }();
-  return folder;
+  (void)made;
+  return name;
 }
 
 // The rewrite writes "#Ztktemp.xxx" in the current folder, so it runs in a folder of its own;
@@ -84,7 +87,7 @@ const std::string& temporary_folder() {
 class InTemporaryFolder {
  public:
   InTemporaryFolder() : back_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (back_ < 0 || chdir(temporary_folder().c_str()) != 0) std::abort();
+    if (back_ < 0 || chdir(temporary_folder()) != 0) std::abort();
   }
   ~InTemporaryFolder() {
     if (fchdir(back_) != 0) std::abort();
