@@ -16,7 +16,6 @@ namespace tk::deleter {
 
 namespace {
 
-constexpr int kDeckChannel = 1;
 constexpr int kLogChannel = 3;
 
 constexpr std::string_view kOpeningBanner[] = {
