@@ -504,7 +504,9 @@ TEST(TextFilesTest, AFifoOrADeviceNeverHoldsTheOpen) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     const std::string path = c.name[0] == '/' ? c.name : folder.file(c.name);
-    if (c.name[0] != '/') ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+    if (c.name[0] != '/') {
+      ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+    }
     int reader = c.reader ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     TextFiles files;
     EXPECT_EQ(error_of([&] { files.open(path, c.mode, 1); }), c.code);
