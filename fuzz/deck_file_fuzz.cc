@@ -63,8 +63,7 @@ bool raises_long_line(Step step, std::string_view input) {
 }
 
 // The folder in which the rewrite writes its temporary deck file; it goes when the fuzzer ends.
-// Its name is kept in a plain array, which no destructor takes away before the exit handler
-// that removes the folder has run.
+// Its name is kept in plain bytes, which no destructor takes away before the exit handler runs.
 const char* temporary_folder() {
   static char name[] = "/tmp/tk-deck-fuzz.XXXXXX";
   static const bool made = [] {
