@@ -2,6 +2,7 @@
 #define TK_FUZZ_FUZZ_SUPPORT_H_
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -75,6 +76,19 @@ class MemoryFile {
       if (n <= 0) std::abort();
       done += static_cast<std::size_t>(n);
     }
+  }
+  /// The bytes the file holds now.
+  std::string get() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) std::abort();
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      if (n <= 0) std::abort();
+      done += static_cast<std::size_t>(n);
+    }
+    return bytes;
   }
   /// The name under which the file opens.
   const std::string& name() const { return name_; }
