@@ -566,10 +566,13 @@ class ReadOnly : public DeckFolder, public ::testing::WithParamInterface<ReadOnl
 TEST_P(ReadOnly, RefusedOrCopiedInPlace) {
   const ReadOnlyCase& c = GetParam();
   for (const std::string& name : c.files) folder_.write(name, "");
-  for (const std::string& name : c.read_only_files)
+  for (const std::string& name : c.read_only_files) {
     ASSERT_EQ(chmod(folder_.file(name).c_str(), 0444), 0);
+  }
   folder_.share_with_unprivileged();
-  if (c.folder_read_only) ASSERT_EQ(chmod(folder_.path().c_str(), 0555), 0);
+  if (c.folder_read_only) {
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0555), 0);
+  }
   RunOptions options;
   options.unset = {"COMSPEC"};
   options.unprivileged = true;
