@@ -581,7 +581,9 @@ TEST_P(ReadOnly, RefusedOrCopiedInPlace) {
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(folder_.read("mydeck.dek"), c.removed.empty() ? deck_ : without(deck_, c.removed));
   ASSERT_EQ(folder_.exists("cardnum.del"), c.log.has_value());
-  if (c.log) EXPECT_EQ(folder_.read("cardnum.del"), *c.log);
+  if (c.log) {
+    EXPECT_EQ(folder_.read("cardnum.del"), *c.log);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
