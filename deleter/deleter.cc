@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "common/card_reference.h"
@@ -103,9 +104,21 @@ void show_entry_error(Console& console, EntryError error, const std::string& ent
   console.empty_line();
 }
 
+// A copy-back that failed may still have put the new deck file in place: the interpreter can
+// die or fail after its rename, while it flushes the folder. The log keeps the key exactly when
+// the deck file now holds the temporary deck file's bytes; the temporary deck file always lacks
+// at least one card line of the deck file as it was, so equal bytes mean the copy was made. A
+// deck file that cannot be read at this point counts as unchanged and the log is put back:
+// listing a card that is still in the deck would hide it from the next deletion.
+void settle_log_after_failed_copy_back(Console& console, const DeleterState& state,
+                                       const std::optional<std::string>& saved, int code) {
+  if (same_bytes(state.deck_file_name, std::string(kTemporaryDeckFile))) return;
+  put_back_deletion_log(console, saved, code);
+}
+
 // The confirmed deletion: the key goes into the log first, then the temporary deck file is
-// copied over the deck file. Whatever fails on the way, the deck file stays as it was and the
-// log is put back.
+// copied over the deck file. When the log cannot take the key, the copy-back never runs and the
+// log is put back; when the copy-back fails, the log follows what the deck file now holds.
 void delete_card(Console& console, DeleterState& state) {
   std::optional<std::string> saved = read_file_bytes(std::string(kDeletionLog));
   try {
@@ -119,12 +132,13 @@ void delete_card(Console& console, DeleterState& state) {
   try {
     outcome = run_command(console, copy_back_command(state.deck_file_name));
   } catch (const Error& e) {
-    put_back_deletion_log(console, saved, e.code());
+    // A failed start leaves the deck file as it was; a failed wait may come after the copy.
+    settle_log_after_failed_copy_back(console, state, saved, e.code());
     throw;
   }
   if (!outcome.succeeded()) {
     int code = command_failure_code(outcome);
-    put_back_deletion_log(console, saved, code);
+    settle_log_after_failed_copy_back(console, state, saved, code);
     stop_on_failed_command(console, code);
   }
   console.clear_screen();
@@ -380,6 +394,56 @@ std::optional<std::string> read_file_bytes(const std::string& name) {
   }
   ::close(fd);
   return bytes;
+}
+
+namespace {
+
+// Reads up to `size` bytes, fewer only at the end of the file; -1 on a failed read.
+ssize_t read_up_to(int fd, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = ::read(fd, buffer + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool same_open_bytes(int a, int b) {
+  struct stat a_stat;
+  struct stat b_stat;
+  if (::fstat(a, &a_stat) != 0 || ::fstat(b, &b_stat) != 0) return false;
+  // Only regular files are compared: a fifo or a device has no bytes to hold still.
+  if (!S_ISREG(a_stat.st_mode) || !S_ISREG(b_stat.st_mode)) return false;
+  if (a_stat.st_size != b_stat.st_size) return false;
+  char a_buffer[4096];
+  char b_buffer[4096];
+  while (true) {
+    ssize_t a_got = read_up_to(a, a_buffer, sizeof a_buffer);
+    ssize_t b_got = read_up_to(b, b_buffer, sizeof b_buffer);
+    if (a_got < 0 || b_got < 0 || a_got != b_got) return false;
+    if (a_got == 0) return true;
+    if (std::memcmp(a_buffer, b_buffer, static_cast<std::size_t>(a_got)) != 0) return false;
+  }
+}
+
+}  // namespace
+
+bool same_bytes(const std::string& a, const std::string& b) {
+  // Not blocking, so that a fifo in a name's place cannot hold the program at the open.
+  int a_fd = ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (a_fd < 0) return false;
+  int b_fd = ::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (b_fd < 0) {
+    ::close(a_fd);
+    return false;
+  }
+  bool same = same_open_bytes(a_fd, b_fd);
+  ::close(a_fd);
+  ::close(b_fd);
+  return same;
 }
 
 void put_back_file(const std::string& name, const std::optional<std::string>& bytes) {

@@ -589,6 +589,22 @@ INSTANTIATE_TEST_SUITE_P(
             "the copy-back cannot start", "rm -f \"$0\"\n", "a5h\ny\nq\n",
             card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear + stop_report(5), "",
             kBackupCommand, std::vector<std::string>{}},
+        // The copy is made, and the interpreter fails afterwards (as when flushing the folder
+        // fails after the rename): the deck file has lost the card, so the log keeps its key.
+        FailedDeletion{
+            "the copy is made, then the interpreter exits with 57",
+            "case \"$2\" in \"copy #Z\"*) '" + program_path("tkcmd") + "' \"$@\"; exit 57;; esac\n",
+            "250\ny\nq\n",
+            card_prompt("250") + found("250", "MYDECK.DEK", "y") + kClear + "1 file copied.\n" +
+                stop_report(57),
+            "250", kBackupCommand + kCopyBackCommand, std::vector<std::string>{"250"}},
+        FailedDeletion{"the copy is made, then the interpreter is killed",
+                       "case \"$2\" in \"copy #Z\"*) '" + program_path("tkcmd") +
+                           "' \"$@\"; kill -KILL $$;; esac\n",
+                       "201\ny\nq\n",
+                       card_prompt("201") + found("201", "MYDECK.DEK", "y") + kClear +
+                           "1 file copied.\n" + stop_report(57),
+                       "201", kBackupCommand + kCopyBackCommand, std::vector<std::string>{"201"}},
         // The key cannot be appended: the copy-back never runs.
         FailedDeletion{"the deletion log cannot be written",
                        "case \"$2\" in \"copy #Z\"*) rm -f cardnum.del; mkdir cardnum.del;; esac\n",
@@ -760,6 +776,50 @@ TEST(PutBackFile, RestoresLengthAndBytes) {
     put_back_file(path, c.saved);
     EXPECT_EQ(read_file_bytes(path), c.saved) << (c.saved ? *c.saved : "(none)");
   }
+}
+
+struct SameBytesCase {
+  std::optional<std::string> a;  // the first file, or nothing when it does not exist
+  std::optional<std::string> b;
+  bool same;
+};
+
+// Whether the copy-back put the temporary deck file in place: equal bytes only, whatever the
+// buffer boundaries, and never for a file that is missing.
+TEST(SameBytes, EqualContentOnly) {
+  const std::string big(10000, 'x');
+  const std::vector<SameBytesCase> cases = {
+      {"A5H\r\n", "A5H\r\n", true},
+      {"", "", true},
+      {big, big, true},
+      {"A5H\r\n", "A5H\r\nA6H\r\n", false},
+      {"A5H\r\nA6H\r\n", "A5H\r\n", false},
+      {"A5H\r\n", "A6H\r\n", false},
+      {big, big.substr(0, 9999) + "y", false},
+      {big + "x", "x" + big, true},
+      {std::string("\0a", 2), std::string("\0b", 2), false},
+      {std::nullopt, "", false},
+      {"", std::nullopt, false},
+      {std::nullopt, std::nullopt, false},
+  };
+  for (const SameBytesCase& c : cases) {
+    TempFolder folder;
+    if (c.a) folder.write("a", *c.a);
+    if (c.b) folder.write("b", *c.b);
+    EXPECT_EQ(same_bytes(folder.file("a"), folder.file("b")), c.same)
+        << ::testing::PrintToString(c.a) << " / " << ::testing::PrintToString(c.b);
+  }
+}
+
+// A folder or a fifo in the deck file's place holds no bytes to compare.
+TEST(SameBytes, OnlyRegularFiles) {
+  TempFolder folder;
+  folder.write("file", "");
+  ASSERT_EQ(mkdir(folder.file("folder").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0644), 0);
+  EXPECT_FALSE(same_bytes(folder.file("folder"), folder.file("file")));
+  EXPECT_FALSE(same_bytes(folder.file("fifo"), folder.file("file")));
+  EXPECT_FALSE(same_bytes(folder.file("file"), folder.file("fifo")));
 }
 
 }  // namespace
