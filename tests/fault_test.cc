@@ -287,12 +287,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The interpreter fails at the copy-back ----
 
+// What the interpreter has done to the deck file by the time it ends.
+enum class Copy { kNotMade, kMade, kMaybeMade };
+
 struct CopyBackCase {
   const char* name;
   std::string copy_back;     // shell lines for the copy-back command, in place of the copy
   std::string after_backup;  // shell lines after the backup
   int code;                  // the number reported
-  bool may_copy;             // the copy may have been made before the interpreter died
+  Copy copy;
 };
 
 void PrintTo(const CopyBackCase& c, std::ostream* out) {
@@ -301,27 +304,36 @@ void PrintTo(const CopyBackCase& c, std::ostream* out) {
 
 class CopyBackFaults : public DeckFolder, public ::testing::WithParamInterface<CopyBackCase> {};
 
-// The interpreter cannot be started for the copy-back, or dies before or while it copies: the
-// deleter reports it and stops with the log put back, and the deck file is the old version or,
-// when the copy was under way, possibly the new one, but whole.
+// The interpreter cannot be started for the copy-back, or dies before, while or after it
+// copies: the deleter reports it and stops; the deck file is the old version or the new one,
+// whole, and the log lists the key exactly when the deck file has lost the card.
 TEST_P(CopyBackFaults, DeckFileIsOldOrNewAndWhole) {
   const CopyBackCase& c = GetParam();
   RunResult result =
       run_deleter("mydeck.dek\na5h\ny\nq\n", interpreter(c.copy_back, c.after_backup));
   std::string report = session(card_prompt("a5h") + found("A5H", "y") + kClear);
+  std::string copied = report + "1 file copied.\n" + stop_report(c.code);
+  std::string not_copied = report + stop_report(c.code);
   std::string after = folder_.read("mydeck.dek");
-  if (c.may_copy) {
-    // Killed while copying, the interpreter may have said that it copied.
-    EXPECT_TRUE(result.output == report + stop_report(c.code) ||
-                result.output == report + "1 file copied.\n" + stop_report(c.code))
-        << result.output;
-    EXPECT_TRUE(after == deck_ || after == without(deck_, "A5H")) << after.size() << " bytes";
-  } else {
-    EXPECT_EQ(result.output, report + stop_report(c.code));
-    EXPECT_EQ(after, deck_);
+  std::string new_deck = without(deck_, "A5H");
+  switch (c.copy) {
+    case Copy::kNotMade:
+      EXPECT_EQ(result.output, not_copied);
+      EXPECT_EQ(after, deck_);
+      break;
+    case Copy::kMade:
+      EXPECT_EQ(result.output, copied);
+      EXPECT_EQ(after, new_deck);
+      break;
+    case Copy::kMaybeMade:
+      // Killed while copying, the interpreter may have said that it copied.
+      EXPECT_TRUE(result.output == not_copied || result.output == copied) << result.output;
+      EXPECT_TRUE(after == deck_ || after == new_deck) << after.size() << " bytes";
+      break;
   }
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(folder_.read("cardnum.del"), log_of({}));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of(after == new_deck ? std::vector<std::string>{"A5H"}
+                                                                  : std::vector<std::string>{}));
   EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
 }
 
@@ -329,11 +341,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CopyBackFaults,
     ::testing::Values(
         // The interpreter takes away its own right to run once the backup is made.
-        CopyBackCase{"not executable", "exec \"$tkcmd\" \"$@\"", "chmod a-x \"$0\"", 5, false},
-        CopyBackCase{"killed before copying", "kill -KILL $$", "", 57, false},
-        CopyBackCase{"killed at once", "\"$tkcmd\" \"$@\" &\nkill -KILL $! $$", "", 57, true},
+        CopyBackCase{"not executable", "exec \"$tkcmd\" \"$@\"", "chmod a-x \"$0\"", 5,
+                     Copy::kNotMade},
+        CopyBackCase{"killed before copying", "kill -KILL $$", "", 57, Copy::kNotMade},
+        CopyBackCase{"killed at once", "\"$tkcmd\" \"$@\" &\nkill -KILL $! $$", "", 57,
+                     Copy::kMaybeMade},
         CopyBackCase{"killed while copying", "\"$tkcmd\" \"$@\" &\nsleep 0.002\nkill -KILL $! $$",
-                     "", 57, true}),
+                     "", 57, Copy::kMaybeMade},
+        CopyBackCase{"killed after copying", "\"$tkcmd\" \"$@\"\nkill -KILL $$", "", 57,
+                     Copy::kMade},
+        // As when the copy is renamed into place and the flush of its folder then fails.
+        CopyBackCase{"failed after copying", "\"$tkcmd\" \"$@\"\nexit 57", "", 57, Copy::kMade}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& ch : name)
