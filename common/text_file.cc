@@ -221,6 +221,17 @@ bool TextFiles::is_open(int channel) const {
   return channel >= 1 && channel <= kMaxChannel && channels_[channel] != nullptr;
 }
 
+bool TextFiles::is_file_open(const std::string& name) const {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return false;
+  for (const Channel* open_file : channels_) {
+    if (open_file != nullptr && open_file->device == st.st_dev && open_file->inode == st.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 // Sets the write position of an appended file: at the first Ctrl-Z among its last 128 bytes,

@@ -43,6 +43,8 @@ class TextFiles {
   void close_all_quietly() noexcept;
   /// True when `channel` is open.
   bool is_open(int channel) const;
+  /// True when the file that `name` reaches is open on some channel, under whatever name.
+  bool is_file_open(const std::string& name) const;
 
   /// Writes bytes to a channel opened for writing or appending; raises 61 and the like on failure.
   void write(int channel, std::string_view bytes);
