@@ -108,8 +108,8 @@ void show_entry_error(Console& console, EntryError error, const std::string& ent
 // die or fail after its rename, while it flushes the folder. The log keeps the key exactly when
 // the deck file now holds the temporary deck file's bytes; the temporary deck file always lacks
 // at least one card line of the deck file as it was, so equal bytes mean the copy was made. A
-// deck file that cannot be read at this point counts as unchanged and the log is put back:
-// listing a card that is still in the deck would hide it from the next deletion.
+// deck file that cannot be read at this point counts as unchanged and the log is put back, the
+// safe side: a log that misses a card is less wrong than one that lists a card still in play.
 void settle_log_after_failed_copy_back(Console& console, const DeleterState& state,
                                        const std::optional<std::string>& saved, int code) {
   if (same_bytes(state.deck_file_name, std::string(kTemporaryDeckFile))) return;
