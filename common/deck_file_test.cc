@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +108,50 @@ TEST(DeckFileTest, WriteDeckFileRaisesDiskFullAndClosesTheChannel) {
             }),
             kDiskFull);
   EXPECT_FALSE(console.files.is_open(1));
+}
+
+// Writing over a file that is open on a channel, under any name, is refused before anything
+// is written: the old file stays as it was and nothing is left beside it.
+TEST(DeckFileTest, WriteDeckFileRefusesAFileThatIsOpen) {
+  const MadeUpDeck deck;
+  struct Case {
+    const char* what;
+    std::string opened;  // the name opened before the writing
+    FileMode mode;
+    int channel;
+  };
+  const std::vector<Case> cases = {
+      {"read on channel 2", "deck.dek", FileMode::kInput, 2},
+      {"appended to on channel 3 through a link", "link.dek", FileMode::kAppend, 3},
+      {"channel 1 holds another file", "other.txt", FileMode::kInput, 1},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    folder.write("deck.dek", "old deck\r\n");
+    folder.write("other.txt", "other\r\n");
+    ASSERT_EQ(symlink("deck.dek", folder.file("link.dek").c_str()), 0);
+    FakeConsoleIo io;
+    Console console(io);
+    console.files.open(folder.file(c.opened), c.mode, c.channel);
+    EXPECT_EQ(error_of([&] {
+                write_deck_file(console, folder.file("deck.dek"), 1, deck.positions,
+                                deck.descriptions);
+              }),
+              kFileAlreadyOpen)
+        << c.what;
+    console.files.close_all();
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      std::string name = entry.path().filename().string();
+      files[name] = entry.is_symlink()
+                        ? "-> " + std::filesystem::read_symlink(entry.path()).string()
+                        : folder.read(name);
+    }
+    EXPECT_EQ(files, (std::map<std::string, std::string>{{"deck.dek", "old deck\r\n"},
+                                                         {"link.dek", "-> deck.dek"},
+                                                         {"other.txt", "other\r\n"}}))
+        << c.what;
+  }
 }
 
 TEST(DeckFileTest, IsCardLine) {
