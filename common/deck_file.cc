@@ -176,10 +176,11 @@ void write_deck_file(Console& console, const std::string& name, double seed,
   std::string pattern = folder + "/.tkdk-XXXXXX";
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
-    if (refused_by_folder(errno)) {
+    int error = errno;
+    if (refused_by_folder(error)) {
       return write_deck_lines(console, name, name, seed, positions, descriptions);
     }
-    throw_system_error(errno, name);
+    throw_system_error(error, name);
   }
   ::close(fd);
   TemporaryFile temporary(pattern);

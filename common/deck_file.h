@@ -24,7 +24,8 @@ inline constexpr std::string_view kDeckHeader =
 inline constexpr std::string_view kTemporaryDeckFile = "#Ztktemp.xxx";
 
 /// Writes the 170-line deck file on channel 1: `positions[c - 1]` (201..362) and
-/// `descriptions[c - 1]` (75 characters) belong to card c.
+/// `descriptions[c - 1]` (75 characters) belong to card c. An existing deck file is replaced
+/// only by a whole new one, so that a failed write leaves it as it was.
 void write_deck_file(Console& console, const std::string& name, double seed,
                      const std::array<int, kCardCount>& positions,
                      const std::array<std::string_view, kCardCount>& descriptions);
