@@ -582,6 +582,12 @@ TEST(TerminalInTmux, ShowsTheGeneratorScreenAsAPersonSeesIt) {
     wait_screen(screen_rows(typed_screen));
     run_tmux(socket, "send-keys -t talvek Enter");
     wait_screen(screen_rows(done.output));
+    // The last screen shows before the program has ended and its shell has written the status.
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!(folder.exists("status") && folder.read("status").find('\n') != std::string::npos) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     run_tmux(socket, "kill-server");
     EXPECT_EQ(folder.read("status"), "0\n");
     EXPECT_EQ(folder.read(name), plain_folder.read(name));
