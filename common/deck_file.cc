@@ -6,10 +6,9 @@
 
 #include <cerrno>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "common/error.h"
+#include "common/file_replace.h"
 
 namespace tk {
 
@@ -55,69 +54,13 @@ void write_deck_lines(Console& console, const std::string& path, const std::stri
   console.files.close(kDeckChannel);
 }
 
-// Owns a raw file descriptor.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Removes the temporary deck file unless the rename has made it the deck file.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-  ~TemporaryFile() { remove(); }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::string& path() const { return path_; }
-  void remove() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-    path_.clear();
-  }
-  void keep() { path_.clear(); }
-
- private:
-  std::string path_;
-};
-
-std::string folder_of(const std::string& path) {
-  std::string::size_type slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// The name that a write through `path` reaches after its symbolic links; where a link cannot
-// be read, the path reached so far.
-std::string follow_links(std::string path) {
-  // The same limit of links in a row as the system's own lookups.
-  constexpr int kMaxLinks = 40;
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::vector<char> target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
-    ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return path;
-    std::string next(target.data(), static_cast<std::size_t>(length));
-    path = next.front() == '/' ? next : folder_of(path) + "/" + next;
-  }
-  return path;
-}
-
 // The regular file that writing to `name` would empty, reached directly or through symbolic
 // links, with its status; nothing when `name` reaches no such file (a new name, a device, a
 // fifo), which is then written in place.
 std::optional<std::string> file_to_replace(const std::string& name, struct stat& old) {
   if (::stat(name.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return std::nullopt;
-  std::string target = follow_links(name);
+  // A link that cannot be followed ends the walk where it stands.
+  std::string target = follow_links(name).path;
   struct stat reached;
   if (::lstat(target.c_str(), &reached) != 0 || !S_ISREG(reached.st_mode) ||
       reached.st_dev != old.st_dev || reached.st_ino != old.st_ino) {
@@ -134,26 +77,10 @@ bool refused_by_folder(int system_errno) {
 // Gives the written temporary file the old file's permission bits (and, where the system
 // allows it, its owner and group), then flushes it to the disk.
 void settle(const std::string& temporary, const struct stat& old, const std::string& name) {
-  Descriptor file(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) throw_system_error(errno, name);
-  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-    // Giving a file away needs privileges; keeping its group often needs none. When neither is
-    // allowed the new file is ours, with the old permission bits all the same.
-    if (::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
-      [[maybe_unused]] int ignored = ::fchown(file.get(), static_cast<uid_t>(-1), old.st_gid);
-    }
-  }
-  // After the owner, which clears some of the bits when it changes.
-  if (::fchmod(file.get(), old.st_mode & 0777) != 0) throw_system_error(errno, name);
+  if (int error = copy_owner_and_mode(file.get(), old)) throw_system_error(error, name);
   if (::fsync(file.get()) != 0) throw_system_error(errno, name);
-}
-
-// Flushing the folder makes the rename itself survive a crash; a folder that cannot be opened
-// for reading cannot be flushed at all.
-void flush_folder(const std::string& folder, const std::string& name) {
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return;
-  if (::fsync(dir.get()) != 0 && errno != EINVAL) throw_system_error(errno, name);
 }
 
 }  // namespace
@@ -196,7 +123,8 @@ void write_deck_file(Console& console, const std::string& name, double seed,
     throw_system_error(error, name);
   }
   temporary.keep();
-  flush_folder(folder, name);
+  // Flushing the folder makes the rename itself survive a crash.
+  if (int error = flush_folder(folder)) throw_system_error(error, name);
 }
 
 bool is_deck_file(Console& console, const std::string& name) {
