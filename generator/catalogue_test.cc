@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,17 +142,40 @@ TEST(CatalogueTest, AsterisksMarkTerrainValuesOfTheNamedCardsOnly) {
             (std::vector<int>{4, 22, 25, 118, 119, 121, 122, 124, 125, 142, 145, 146, 147, 149}));
 }
 
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// True when the text holds "A", one or more digits and "H" in a row.
+bool holds_card_number_text(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != 'A') continue;
+    std::size_t end = at + 1;
+    while (end < text.size() && is_digit(text[end])) ++end;
+    if (end > at + 1 && end < text.size() && text[end] == 'H') return true;
+  }
+  return false;
+}
+
+// True when the text holds three digits in a row.
+bool holds_three_digits(std::string_view text) {
+  int run = 0;
+  for (char c : text) {
+    run = is_digit(c) ? run + 1 : 0;
+    if (run == 3) return true;
+  }
+  return false;
+}
+
 TEST(CatalogueTest, CardNumbersAndPositionKeysCannotBeFoundInTheWrongLine) {
   // The viewer and the deleter find a card by searching lines for "A<c>H" or for a three-digit
   // position number, so neither may stand anywhere but in the card number field.
-  const std::regex card_number_text("A[0-9]+H");
-  const std::regex three_digits("[0-9]{3}");
   for (int card = 1; card <= kCardCount; ++card) {
     std::string line(catalogue_line(card));
     std::string before_number = line.substr(0, 69);
     SCOPED_TRACE(line);
-    EXPECT_FALSE(std::regex_search(before_number, card_number_text));
-    EXPECT_FALSE(std::regex_search(before_number, three_digits));
+    EXPECT_FALSE(holds_card_number_text(before_number));
+    EXPECT_FALSE(holds_three_digits(before_number));
     EXPECT_EQ(line.find("Number"), std::string::npos);
     EXPECT_EQ(line.find("CoTkDeCk"), std::string::npos);
     for (int other = 1; other <= kCardCount; ++other) {
