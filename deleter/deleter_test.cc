@@ -13,6 +13,7 @@
 #include "common/deck_file.h"
 #include "tests/fake_console_io.h"
 #include "tests/run_program.h"
+#include "tests/screens.h"
 
 namespace tk::deleter {
 namespace {
@@ -24,96 +25,15 @@ using tk::testing::TempFolder;
 
 // ---- Screens as the deleter writes them in plain mode ----
 
-const std::string kClear = "\f";
-
-// The transcript as the 80-column screen shows it: a line goes on at the start of the next one
-// once 80 characters stand on it.
-std::string on_screen(const std::string& text) {
-  std::string out;
-  int column = 0;
-  for (char ch : text) {
-    if (ch == '\n') {
-      column = 0;
-    } else if (static_cast<unsigned char>(ch) >= 32) {
-      if (column == 80) {
-        out += '\n';
-        column = 0;
-      }
-      ++column;
-    }
-    out += ch;
-  }
-  return out;
-}
-
-std::string opening() {
-  return kClear + "\n\n\n" + "                        Welcome to the TALVEK PBEM SYSTEM\n" + " \n" +
-         "                   TKDKDEL.EXE Is for Deleting Cards From Dodizuzas\n" +
-         "                             Generated with TKDKGEN.EXE. \n" + "\n\n" +
-         "                                  Version 1.1\n" +
-         "                                November 26, 1992\n" + "\n\n";
-}
-
-std::string closing() {
-  return kClear + " \n" + "             Copyright (c) 2026 The Talvek PBEM suite developers\n" +
-         "                 Distributed under the MIT License; see the LICENSE file.\n" + " \n" +
-         "             \n" + "                        \n";
-}
-
-std::string name_prompt(const std::string& typed) {
-  return "Please Enter Your Deck File Name: " + typed + "\n\n";
-}
-
-// The backup by the real interpreter and the start of the deletion log, with the backup
-// message as the screen shows it.
-std::string backed_up_with(const std::string& message) {
-  return "1 file copied.\n" + kClear + "\n" + message + "\n\n" +
-         "\nA List of Deleted Cards Will Be Saved in the File, CARDNUM.DEL\n\n\n";
-}
-
-// The same for a deck file name short enough to leave the message on one line.
-std::string backed_up(const std::string& deck) {
-  return backed_up_with("A Copy of " + deck + " Called ZOLDDECK.BAK Has Been Made.");
-}
-
-std::string card_prompt(const std::string& typed) {
-  return "\nEnter a Position Number Between 201 and 362 or\n"
-         "a Card Number between 1 and 162 in the Form  A#H.\n\n"
-         "Enter the Number for the Card You Wish to Delete or Q to Quit: " +
-         typed + "\n";
-}
-
-std::string to_zone(const std::string& text) {
-  return text + std::string(14 - text.size(), ' ');
-}
-
-std::string found(const std::string& key, const std::string& deck, const std::string& answer) {
-  return "\n" + to_zone(key) + " Found in " + deck +
-         "\n\nConfirm Deletion of the Card (Y or N): " + answer + "\n";
-}
+using namespace screens;
+using tk::testing::on_screen;
+using tk::testing::stop_report;
 
 std::string not_in(const std::string& key, const std::string& deck) {
   return "\n" + to_zone(key) + "  NOT in Deckfile " + std::string(10, ' ') + deck + "\n";
 }
 
-const std::string kDeleted = kClear + "1 file copied.\n" + kClear + "Deletion Complete\n\n";
-
 const std::string kNoCard = "\nYour Did Not Enter a Card Number!. Do You Want to Quit (Y or N): ";
-
-std::string stop_report(int code) {
-  return "Unrecoverable error-- " + std::to_string(code) + " \nHit any key to return to system\n";
-}
-
-// A whole run on mydeck.dek that got as far as the card prompt.
-std::string session(const std::string& middle) {
-  return opening() + name_prompt("mydeck.dek") + backed_up("MYDECK.DEK") + middle;
-}
-
-std::string log_of(const std::string& name, const std::vector<std::string>& keys) {
-  std::string log = "Cards Removed from " + name + "\r\n\r\n";
-  for (const std::string& key : keys) log += key + "\r\n";
-  return log;
-}
 
 // ---- Deck files ----
 

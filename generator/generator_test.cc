@@ -12,6 +12,7 @@
 #include "generator/catalogue.h"
 #include "generator/shuffle.h"
 #include "tests/run_program.h"
+#include "tests/screens.h"
 
 namespace tk::generator {
 namespace {
@@ -26,35 +27,8 @@ using Files = std::map<std::string, std::string>;
 const std::string kFolderMark = "<folder>";
 const std::string kLinkMark = "<link>";
 
-const std::string kBreak = "*Break*\nHit any key to return to system\n";
-
-std::string banner() {
-  return "\f"
-         "                      Talvek Deck Generation Program\n"
-         "                                     for\n"
-         "                       The Creation of DodiZuza Files\n"
-         "                                     for\n"
-         "                    Playing Talvek, Yorsa, and Kemharo\n"
-         "                                   by PBEM\n"
-         "\n"
-         "                   The PBEM System Uses the Companion Manual\n"
-         "                                  TKPBEM.TXT\n"
-         "                          and the Companion Programs\n"
-         "                        TKDKVIEW.EXE for Viewing Cards\n"
-         "                                     and\n"
-         "                        TKDKDEL.EXE for Removing Cards\n"
-         " \n"
-         "                                 Version 1.3\n"
-         "\n"
-         "                                January 1, 1993\n"
-         "\n"
-         "\n";
-}
-
-std::string seed_question(const std::string& answer) {
-  return "Input a Number between 32768 and -32768. Decimal Numbers are Allowed.\n\nEnter Number: " +
-         answer + "\n";
-}
+using namespace screens;
+using tk::testing::kBreak;
 
 std::string seed_not_entered(const std::string& answer) {
   return "\f\nYou Did Not Enter a Number.\n\nDo You Want to Leave the Program, (Y or N): ? " +
@@ -65,10 +39,6 @@ std::string seed_out_of_range(const std::string& shown) {
   return "\fYou Entered: " + shown + "\n\nNumber must be between 32768 and -32768.\n\n";
 }
 
-std::string name_question(const std::string& answer) {
-  return " \nEnter the Name of the DeckFile You Wish to Create: ? " + answer + "\n";
-}
-
 std::string name_missing(const std::string& answer) {
   return "\f\nYou Did Not Enter a File Name.\n\nDo You Want to Leave the Program, (Y or N): ? " +
          answer + "\n";
@@ -77,20 +47,6 @@ std::string name_missing(const std::string& answer) {
 std::string file_exists(const std::string& shown, const std::string& answer) {
   return "\f\nFile " + shown + " Exists.\n\nDo You Want to Overwrite It? (Y or N): " + answer +
          "\n";
-}
-
-std::string closing_banner() {
-  return " \n"
-         "            Copyright (c) 2026 The Talvek PBEM suite developers\n"
-         "                Distributed under the MIT License; see the LICENSE file.\n"
-         " \n"
-         "            \n"
-         "                         \n";
-}
-
-std::string final_message(const std::string& shown, const std::string& number) {
-  return "\f\nThe Deckfile <" + shown + "> has been Created Using the Number: " + number + "\n" +
-         closing_banner();
 }
 
 std::string leaving() {

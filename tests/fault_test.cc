@@ -22,6 +22,7 @@
 
 #include "common/console.h"
 #include "tests/run_program.h"
+#include "tests/screens.h"
 #include "viewer/viewer_test_screens.h"
 
 extern char** environ;
@@ -32,12 +33,14 @@ namespace {
 namespace screens = tk::viewer::screens;
 using namespace std::string_literals;
 
-const std::string kClear = "\f";
-const std::string kBreak = "*Break*\nHit any key to return to system\n";
-
-std::string stop_report(int code) {
-  return "Unrecoverable error-- " + std::to_string(code) + " \nHit any key to return to system\n";
-}
+namespace deleter_screens = tk::deleter::screens;
+namespace generator_screens = tk::generator::screens;
+using deleter_screens::card_prompt;
+using deleter_screens::copy_made;
+using deleter_screens::found;
+using deleter_screens::kDeleted;
+using deleter_screens::log_of;
+using deleter_screens::session;
 
 // ---- Deck files ----
 
@@ -108,61 +111,6 @@ class DeckFolder : public ::testing::Test {
   TempFolder folder_;
   std::string deck_;
 };
-
-// ---- The deleter's screens in plain mode ----
-
-std::string deleter_opening() {
-  return kClear + "\n\n\n" + "                        Welcome to the TALVEK PBEM SYSTEM\n" + " \n" +
-         "                   TKDKDEL.EXE Is for Deleting Cards From Dodizuzas\n" +
-         "                             Generated with TKDKGEN.EXE. \n" + "\n\n" +
-         "                                  Version 1.1\n" +
-         "                                November 26, 1992\n" + "\n\n";
-}
-
-std::string deleter_closing() {
-  return kClear + " \n" + "             Copyright (c) 2026 The Talvek PBEM suite developers\n" +
-         "                 Distributed under the MIT License; see the LICENSE file.\n" + " \n" +
-         "             \n" + "                        \n";
-}
-
-std::string deleter_name_prompt(const std::string& typed) {
-  return "Please Enter Your Deck File Name: " + typed + "\n\n";
-}
-
-// The backup through the real interpreter and its message.
-std::string backed_up(const std::string& deck) {
-  return "1 file copied.\n" + kClear + "\nA Copy of " + deck +
-         " Called ZOLDDECK.BAK Has Been Made.\n\n";
-}
-
-const std::string kLogStarted =
-    "\nA List of Deleted Cards Will Be Saved in the File, CARDNUM.DEL\n\n\n";
-
-std::string card_prompt(const std::string& typed) {
-  return "\nEnter a Position Number Between 201 and 362 or\n"
-         "a Card Number between 1 and 162 in the Form  A#H.\n\n"
-         "Enter the Number for the Card You Wish to Delete or Q to Quit: " +
-         typed + "\n";
-}
-
-std::string found(const std::string& key, const std::string& answer) {
-  return "\n" + key + std::string(14 - key.size(), ' ') +
-         " Found in MYDECK.DEK\n\nConfirm Deletion of the Card (Y or N): " + answer + "\n";
-}
-
-const std::string kDeleted = kClear + "1 file copied.\n" + kClear + "Deletion Complete\n\n";
-
-// A run on mydeck.dek up to the card prompt, then `middle`.
-std::string session(const std::string& middle) {
-  return deleter_opening() + deleter_name_prompt("mydeck.dek") + backed_up("MYDECK.DEK") +
-         kLogStarted + middle;
-}
-
-std::string log_of(const std::vector<std::string>& keys) {
-  std::string log = "Cards Removed from mydeck.dek\r\n\r\n";
-  for (const std::string& key : keys) log += key + "\r\n";
-  return log;
-}
 
 // ---- A full disk ----
 
@@ -265,25 +213,24 @@ TEST_P(DeleterDiskFull, StopsBeforeTheDeckFileChanges) {
   }
 }
 
-const std::string kBackupMessage =
-    "1 file copied.\n" + kClear + "\nA Copy of MYDECK.DEK Called ZOLDDECK.BAK Has Been Made.\n\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeleterDiskFull,
     ::testing::Values(
         DeleterDiskCase{"log header", 16, "", "a5h\ny\nq\n",
-                        deleter_opening() + deleter_name_prompt("mydeck.dek") + kBackupMessage +
-                            stop_report(61),
-                        "", log_of({}).substr(0, 16), std::nullopt},
+                        deleter_screens::opening() + deleter_screens::name_prompt("mydeck.dek") +
+                            copy_made("MYDECK.DEK") + stop_report(61),
+                        "", log_of("mydeck.dek", {}).substr(0, 16), std::nullopt},
         DeleterDiskCase{"temporary deck file", 4096, "", "a5h\ny\nq\n",
-                        session(card_prompt("a5h") + stop_report(61)), "", log_of({}), "A5H"},
+                        session(card_prompt("a5h") + stop_report(61)), "", log_of("mydeck.dek", {}),
+                        "A5H"},
         // The first deletion leaves a log that has grown to the limit, so the second key
         // cannot be appended; the log is put back as it was.
         DeleterDiskCase{
             "appended key", 14000, "truncate -s 14000 cardnum.del", "250\ny\na5h\ny\nq\n",
-            session(card_prompt("250") + found("250", "y") + kDeleted + card_prompt("a5h") +
-                    found("A5H", "y") + stop_report(61)),
-            "250", (log_of({"250"}) + std::string(14000, '\0')).substr(0, 14000), std::nullopt}));
+            session(card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
+                    card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + stop_report(61)),
+            "250", (log_of("mydeck.dek", {"250"}) + std::string(14000, '\0')).substr(0, 14000),
+            std::nullopt}));
 
 // ---- The interpreter fails at the copy-back ----
 
@@ -311,7 +258,7 @@ TEST_P(CopyBackFaults, DeckFileIsOldOrNewAndWhole) {
   const CopyBackCase& c = GetParam();
   RunResult result =
       run_deleter("mydeck.dek\na5h\ny\nq\n", interpreter(c.copy_back, c.after_backup));
-  std::string report = session(card_prompt("a5h") + found("A5H", "y") + kClear);
+  std::string report = session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear);
   std::string copied = report + "1 file copied.\n" + stop_report(c.code);
   std::string not_copied = report + stop_report(c.code);
   std::string after = folder_.read("mydeck.dek");
@@ -332,8 +279,9 @@ TEST_P(CopyBackFaults, DeckFileIsOldOrNewAndWhole) {
       break;
   }
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(folder_.read("cardnum.del"), log_of(after == new_deck ? std::vector<std::string>{"A5H"}
-                                                                  : std::vector<std::string>{}));
+  EXPECT_EQ(folder_.read("cardnum.del"),
+            log_of("mydeck.dek", after == new_deck ? std::vector<std::string>{"A5H"}
+                                                   : std::vector<std::string>{}));
   EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
 }
 
@@ -512,12 +460,12 @@ TEST_F(DeckFolder, ClosedStandardDescriptorsTakeNoFile) {
       0);
   EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, "A5H"));
   EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
-  EXPECT_EQ(folder_.read("cardnum.del"), log_of({"A5H"}));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"A5H"}));
   EXPECT_EQ(folder_.read("#Ztktemp.xxx"), without(deck_, "A5H"));
 
   ClosedRun deleter_without_input = run_with_closed("tkdkdel", folder_.path(), io, "", {0});
   EXPECT_EQ(deleter_without_input.output,
-            deleter_opening() + "Please Enter Your Deck File Name: " + kBreak);
+            deleter_screens::opening() + "Please Enter Your Deck File Name: " + kBreak);
   EXPECT_EQ(deleter_without_input.status, 1);
   EXPECT_EQ(names_in(folder_), (std::vector<std::string>{"#Ztktemp.xxx", "CARDS.TK", "cardnum.del",
                                                          "mydeck.dek", "zolddeck.bak"}));
@@ -527,29 +475,8 @@ TEST_F(DeckFolder, ClosedStandardDescriptorsTakeNoFile) {
 
 // The generator's screens up to its name question, with the answers given.
 std::string generator_start(const std::string& seed, const std::string& name) {
-  return kClear +
-         "                      Talvek Deck Generation Program\n"
-         "                                     for\n"
-         "                       The Creation of DodiZuza Files\n"
-         "                                     for\n"
-         "                    Playing Talvek, Yorsa, and Kemharo\n"
-         "                                   by PBEM\n"
-         "\n"
-         "                   The PBEM System Uses the Companion Manual\n"
-         "                                  TKPBEM.TXT\n"
-         "                          and the Companion Programs\n"
-         "                        TKDKVIEW.EXE for Viewing Cards\n"
-         "                                     and\n"
-         "                        TKDKDEL.EXE for Removing Cards\n"
-         " \n"
-         "                                 Version 1.3\n"
-         "\n"
-         "                                January 1, 1993\n"
-         "\n"
-         "\n"
-         "Input a Number between 32768 and -32768. Decimal Numbers are Allowed.\n\n"
-         "Enter Number: " +
-         seed + "\n \nEnter the Name of the DeckFile You Wish to Create: ? " + name + "\n";
+  return generator_screens::banner() + generator_screens::seed_question(seed) +
+         generator_screens::name_question(name);
 }
 
 std::string viewer_start_over(int code) {
@@ -649,7 +576,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      "mydeck.dek\na5h\ny\nq\n",
-                     deleter_opening() + deleter_name_prompt("mydeck.dek") + stop_report(70),
+                     deleter_screens::opening() + deleter_screens::name_prompt("mydeck.dek") +
+                         stop_report(70),
                      1,
                      "",
                      std::nullopt},
@@ -659,19 +587,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {"zolddeck.bak", "cardnum.del", "#Ztktemp.xxx"},
                      "mydeck.dek\na5h\ny\nq\n",
-                     session(card_prompt("a5h") + found("A5H", "y") + kDeleted + card_prompt("q") +
-                             deleter_closing()),
+                     session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kDeleted +
+                             card_prompt("q") + deleter_screens::closing()),
                      0,
                      "A5H",
-                     log_of({"A5H"})},
+                     log_of("mydeck.dek", {"A5H"})},
         ReadOnlyCase{"deleter with a write-protected deletion log",
                      "tkdkdel",
                      false,
                      {"cardnum.del"},
                      {"cardnum.del"},
                      "mydeck.dek\na5h\ny\nq\n",
-                     deleter_opening() + deleter_name_prompt("mydeck.dek") +
-                         backed_up("MYDECK.DEK") + stop_report(70),
+                     deleter_screens::opening() + deleter_screens::name_prompt("mydeck.dek") +
+                         copy_made("MYDECK.DEK") + stop_report(70),
                      1,
                      "",
                      ""}),
@@ -684,31 +612,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Answers of 255 characters, of NUL bytes and of bytes above 127 ----
 
-// The transcript as the 80-column screen shows it: a printable byte due at column 80 goes on at
-// the start of the next line.
-std::string on_screen(const std::string& text) {
-  std::string out;
-  int column = 0;
-  for (char ch : text) {
-    if (ch == '\n') {
-      column = 0;
-    } else if (static_cast<unsigned char>(ch) >= 32) {
-      if (column == 80) {
-        out += '\n';
-        column = 0;
-      }
-      ++column;
-    }
-    out += ch;
-  }
-  return out;
-}
-
 std::string generator_end(const std::string& shown) {
-  return "\f\nThe Deckfile <" + shown + "> has been Created Using the Number:  1 \n" + " \n" +
-         "            Copyright (c) 2026 The Talvek PBEM suite developers\n" +
-         "                Distributed under the MIT License; see the LICENSE file.\n" + " \n" +
-         "            \n" + "                         \n";
+  return generator_screens::final_message(shown, " 1 ");
 }
 
 std::string viewer_session(const std::string& entry, const std::string& screen) {
@@ -832,7 +737,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "tkdkdel",
                   "mydeck.dek\n" + kHigh255 + "\nq\n",
                   session(card_prompt(kHigh255) + entry_screen("\n" + kHigh255, kE1, "", "\n") +
-                          card_prompt("q") + deleter_closing()),
+                          card_prompt("q") + deleter_screens::closing()),
                   0,
                   {std::begin(kDeleterFiles), std::end(kDeleterFiles)},
                   ""},
@@ -840,14 +745,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "tkdkdel",
                   "mydeck.dek\n" + "2\0"s + "\nq\n",
                   session(card_prompt("2\0"s) + entry_screen("2\0"s, kE2, "\n", "\n") +
-                          card_prompt("q") + deleter_closing()),
+                          card_prompt("q") + deleter_screens::closing()),
                   0,
                   {std::begin(kDeleterFiles), std::end(kDeleterFiles)},
                   ""},
         OddAnswer{"deleter deck file name with a NUL",
                   "tkdkdel",
                   kNul + "\n",
-                  deleter_opening() + deleter_name_prompt(kNul) + stop_report(64),
+                  deleter_screens::opening() + deleter_screens::name_prompt(kNul) + stop_report(64),
                   1,
                   {"mydeck.dek"},
                   ""}),

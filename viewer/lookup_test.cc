@@ -22,9 +22,6 @@ using namespace screens;
 using tk::testing::run_program;
 using tk::testing::TempFolder;
 
-const std::string kLine280 = card_line(280, 1, "Move +1");
-const std::string kLine339 = card_line(339, 2, "Move +1");
-const std::string kLine201 = card_line(201, 36, "Rally All");
 const std::string kLine212 = card_line(212, 12, "Move +2 - Ford");
 const std::vector<std::string> kCards = {kLine280, kLine339, card_line(250, 5, "Ambush"), kLine212,
                                          kLine201};
@@ -49,8 +46,7 @@ class ViewerScreenLookups : public ::testing::TestWithParam<LineEndCase> {};
 // first and in a later lookup; a deck file with line feeds alone reads as one with CR LF.
 TEST_P(ViewerScreenLookups, WholeTranscript) {
   TempFolder folder;
-  std::string deck =
-      joined(deck_lines({kLine280, kLine339, kLine201}, "small.dek", " 1 "), GetParam().line_end);
+  std::string deck = small_deck_file(GetParam().line_end);
   folder.write("small.dek", deck);
   std::string input = "small.dek\ns\n250\n201\na1h\n300\nA2H\n\n";
 

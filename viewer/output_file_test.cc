@@ -17,10 +17,7 @@ using namespace screens;
 using tk::testing::run_program;
 using tk::testing::TempFolder;
 
-const std::string kLine280 = card_line(280, 1, "Move +1");
-const std::string kLine201 = card_line(201, 36, "Rally All");
-const std::string kDeckBytes = joined(
-    deck_lines({kLine280, card_line(339, 2, "Move +1"), kLine201}, "small.dek", " 1 "), "\r\n");
+const std::string kDeckBytes = small_deck_file("\r\n");
 const std::string kDeck = "SMALL.DEK";
 const std::string kOld = "old line\r\n";
 const std::string kHeader = file_header(kDeck);

@@ -15,10 +15,7 @@ using namespace screens;
 using tk::testing::run_program;
 using tk::testing::TempFolder;
 
-const std::string kLine201 = card_line(201, 36, "Rally All");
-const std::string kLine280 = card_line(280, 1, "Move +1");
-const std::string kSmallDeck = joined(
-    deck_lines({kLine280, card_line(339, 2, "Move +1"), kLine201}, "small.dek", " 1 "), "\r\n");
+const std::string kSmallDeck = small_deck_file("\r\n");
 
 const std::string kNoName =
     "\nYou Did Not Enter a File Name. Do You Want To Quit the Program? (Y or N) ";

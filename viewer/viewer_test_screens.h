@@ -132,6 +132,18 @@ inline std::string joined(const std::vector<std::string>& lines, const std::stri
   return text;
 }
 
+/// The card lines of the small deck file that the tests read: positions 280 and 339 hold cards
+/// 1 and 2, position 201 holds card 36.
+inline const std::string kLine280 = card_line(280, 1, "Move +1");
+inline const std::string kLine339 = card_line(339, 2, "Move +1");
+inline const std::string kLine201 = card_line(201, 36, "Rally All");
+
+/// The small deck file "small.dek" of those three cards, made with the number 1, with
+/// `line_end` after each line.
+inline std::string small_deck_file(const std::string& line_end) {
+  return joined(deck_lines({kLine280, kLine339, kLine201}, "small.dek", " 1 "), line_end);
+}
+
 }  // namespace tk::viewer::screens
 
 #endif  // TK_VIEWER_VIEWER_TEST_SCREENS_H_

@@ -1,0 +1,186 @@
+#ifndef TK_TESTS_SCREENS_H_
+#define TK_TESTS_SCREENS_H_
+
+// The generator's and the deleter's screens as a plain-mode transcript shows them: a form feed
+// for each clear, each answer echoed and followed by a line feed. The tests of the programs and
+// the fault tests build whole expected transcripts from these pieces.
+
+#include <string>
+#include <vector>
+
+#include "viewer/viewer_test_screens.h"
+
+namespace tk::testing {
+
+/// A form feed: what a cleared screen leaves in a plain-mode transcript.
+inline const std::string kClear = "\f";
+
+/// What the end of input at a question leaves.
+inline const std::string kBreak = "*Break*\nHit any key to return to system\n";
+
+/// The report of an error that stops the program.
+inline std::string stop_report(int code) {
+  return "Unrecoverable error-- " + std::to_string(code) + " \nHit any key to return to system\n";
+}
+
+/// The transcript as the 80-column screen shows it: a printable byte due at column 80 goes on
+/// at the start of the next line.
+inline std::string on_screen(const std::string& text) {
+  std::string out;
+  int column = 0;
+  for (char ch : text) {
+    if (ch == '\n') {
+      column = 0;
+    } else if (static_cast<unsigned char>(ch) >= 32) {
+      if (column == 80) {
+        out += '\n';
+        column = 0;
+      }
+      ++column;
+    }
+    out += ch;
+  }
+  return out;
+}
+
+}  // namespace tk::testing
+
+namespace tk::generator::screens {
+
+/// The opening banner on a cleared screen.
+inline std::string banner() {
+  return "\f"
+         "                      Talvek Deck Generation Program\n"
+         "                                     for\n"
+         "                       The Creation of DodiZuza Files\n"
+         "                                     for\n"
+         "                    Playing Talvek, Yorsa, and Kemharo\n"
+         "                                   by PBEM\n"
+         "\n"
+         "                   The PBEM System Uses the Companion Manual\n"
+         "                                  TKPBEM.TXT\n"
+         "                          and the Companion Programs\n"
+         "                        TKDKVIEW.EXE for Viewing Cards\n"
+         "                                     and\n"
+         "                        TKDKDEL.EXE for Removing Cards\n"
+         " \n"
+         "                                 Version 1.3\n"
+         "\n"
+         "                                January 1, 1993\n"
+         "\n"
+         "\n";
+}
+
+/// The number question with its answer.
+inline std::string seed_question(const std::string& answer) {
+  return "Input a Number between 32768 and -32768. Decimal Numbers are Allowed.\n\nEnter Number: " +
+         answer + "\n";
+}
+
+/// The deck file name question with its answer.
+inline std::string name_question(const std::string& answer) {
+  return " \nEnter the Name of the DeckFile You Wish to Create: ? " + answer + "\n";
+}
+
+/// The closing notice lines.
+inline std::string closing_banner() {
+  return " \n"
+         "            Copyright (c) 2026 The Talvek PBEM suite developers\n"
+         "                Distributed under the MIT License; see the LICENSE file.\n"
+         " \n"
+         "            \n"
+         "                         \n";
+}
+
+/// The message for a deck file made, `number` being the number as the screen shows it, and the
+/// closing notice lines.
+inline std::string final_message(const std::string& shown, const std::string& number) {
+  return "\f\nThe Deckfile <" + shown + "> has been Created Using the Number: " + number + "\n" +
+         closing_banner();
+}
+
+}  // namespace tk::generator::screens
+
+namespace tk::deleter::screens {
+
+using testing::kClear;
+
+/// The opening screen.
+inline std::string opening() {
+  return kClear + "\n\n\n" + "                        Welcome to the TALVEK PBEM SYSTEM\n" + " \n" +
+         "                   TKDKDEL.EXE Is for Deleting Cards From Dodizuzas\n" +
+         "                             Generated with TKDKGEN.EXE. \n" + "\n\n" +
+         "                                  Version 1.1\n" +
+         "                                November 26, 1992\n" + "\n\n";
+}
+
+/// The closing screen, the same as the viewer's.
+using viewer::screens::closing;
+
+/// The deck file name question with its answer and the empty line after it.
+inline std::string name_prompt(const std::string& typed) {
+  return "Please Enter Your Deck File Name: " + typed + "\n\n";
+}
+
+/// The backup by the real interpreter and its message as the screen shows it.
+inline std::string copy_made_with(const std::string& message) {
+  return "1 file copied.\n" + kClear + "\n" + message + "\n\n";
+}
+
+/// The same for a deck file name short enough to leave the message on one line.
+inline std::string copy_made(const std::string& deck) {
+  return copy_made_with("A Copy of " + deck + " Called ZOLDDECK.BAK Has Been Made.");
+}
+
+/// The line that names the deletion log, once it has been started.
+inline const std::string kLogStarted =
+    "\nA List of Deleted Cards Will Be Saved in the File, CARDNUM.DEL\n\n\n";
+
+/// The backup and the start of the deletion log, with the backup message as the screen shows it.
+inline std::string backed_up_with(const std::string& message) {
+  return copy_made_with(message) + kLogStarted;
+}
+
+/// The same for a deck file name short enough to leave the message on one line.
+inline std::string backed_up(const std::string& deck) {
+  return copy_made(deck) + kLogStarted;
+}
+
+/// The card question with its two lines of help and its answer.
+inline std::string card_prompt(const std::string& typed) {
+  return "\nEnter a Position Number Between 201 and 362 or\n"
+         "a Card Number between 1 and 162 in the Form  A#H.\n\n"
+         "Enter the Number for the Card You Wish to Delete or Q to Quit: " +
+         typed + "\n";
+}
+
+/// `text` filled with blanks to the next print zone.
+inline std::string to_zone(const std::string& text) {
+  return text + std::string(14 - text.size(), ' ');
+}
+
+/// The card found in `deck` and the confirmation question with its answer.
+inline std::string found(const std::string& key, const std::string& deck,
+                         const std::string& answer) {
+  return "\n" + to_zone(key) + " Found in " + deck +
+         "\n\nConfirm Deletion of the Card (Y or N): " + answer + "\n";
+}
+
+/// The copy-back by the real interpreter and the message of a deletion done.
+inline const std::string kDeleted = kClear + "1 file copied.\n" + kClear + "Deletion Complete\n\n";
+
+/// A whole run on mydeck.dek that got as far as the card prompt, then `middle`.
+inline std::string session(const std::string& middle) {
+  return opening() + name_prompt("mydeck.dek") + backed_up("MYDECK.DEK") + middle;
+}
+
+/// The deletion log of the deck file `name` with the keys of the cards deleted.
+inline std::string log_of(const std::string& name, const std::vector<std::string>& keys) {
+  std::string log = "Cards Removed from " + name + "\r\n\r\n";
+  for (const std::string& key : keys) log += key + "\r\n";
+  return log;
+}
+
+}  // namespace tk::deleter::screens
+
+#endif  // TK_TESTS_SCREENS_H_
