@@ -151,9 +151,23 @@ void write_all(std::string_view bytes) noexcept {
 enum class Wait { kReadable, kSignal, kTimeout, kGone };
 
 Wait wait_for_input(int timeout) {
+  // The signals whose records the reading loops look at are held off from the last look at the
+  // records until the wait has begun: one that came in between would otherwise go unseen until
+  // the next key.
+  sigset_t watched, previous;
+  sigemptyset(&watched);
+  for (int signal_number : {SIGINT, SIGCONT, SIGTSTP}) sigaddset(&watched, signal_number);
+  sigprocmask(SIG_BLOCK, &watched, &previous);
+  if (interrupt_recorded != 0 || continue_recorded != 0) {
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return Wait::kSignal;
+  }
   pollfd input{kInput, POLLIN, 0};
-  int ready = poll(&input, 1, timeout);
-  if (ready < 0) return errno == EINTR ? Wait::kSignal : Wait::kGone;
+  timespec limit{timeout / 1000, (timeout % 1000) * 1000000L};
+  int ready = ppoll(&input, 1, timeout < 0 ? nullptr : &limit, &previous);
+  int saved_errno = errno;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (ready < 0) return saved_errno == EINTR ? Wait::kSignal : Wait::kGone;
   if (ready == 0) return Wait::kTimeout;
   return Wait::kReadable;
 }
@@ -341,6 +355,8 @@ class TerminalIo : public ConsoleIo {
         typed_.clear();
         return AnswerStatus::kBreak;
       }
+      // Back from a stop the terminal shows the line itself; nothing is to be drawn again.
+      continue_recorded = 0;
       std::size_t line_end = typed_.find('\n');
       if (line_end != std::string::npos) {
         answer.append(typed_, 0, line_end);
