@@ -11,6 +11,7 @@
 
 #include "common/console.h"
 #include "common/deck_file.h"
+#include "tests/deck_lines.h"
 #include "tests/fake_console_io.h"
 #include "tests/run_program.h"
 #include "tests/screens.h"
@@ -18,10 +19,12 @@
 namespace tk::deleter {
 namespace {
 
+using tk::testing::lines_of;
 using tk::testing::program_path;
 using tk::testing::RunOptions;
 using tk::testing::RunResult;
 using tk::testing::TempFolder;
+using tk::testing::without_cards;
 
 // ---- Screens as the deleter writes them in plain mode ----
 
@@ -37,28 +40,13 @@ const std::string kNoCard = "\nYour Did Not Enter a Card Number!. Do You Want to
 
 // ---- Deck files ----
 
-std::vector<std::string> lines_of(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string::size_type start = 0;
-  while (start < bytes.size()) {
-    std::string::size_type end = bytes.find("\r\n", start);
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 // The deck file without the card line of card `card` (1..162, or 0 for none) and the one at
 // `position` (or "" for none).
 std::string without(const std::string& deck, int card, const std::string& position) {
-  std::string out;
-  std::vector<std::string> lines = lines_of(deck);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (card > 0 && static_cast<int>(i) == card + 2) continue;
-    if (!position.empty() && i >= 3 && i < 165 && lines[i].substr(0, 4) == position + " ") continue;
-    out += lines[i] + "\r\n";
-  }
-  return out;
+  std::vector<std::string> keys;
+  if (card > 0) keys.push_back("A" + std::to_string(card) + "H");
+  if (!position.empty()) keys.push_back(position);
+  return without_cards(deck, keys);
 }
 
 void make_script(const TempFolder& folder, const std::string& name, const std::string& body) {

@@ -17,6 +17,7 @@
 namespace tk::generator {
 namespace {
 
+using tk::testing::FileSizeLimit;
 using tk::testing::RunOptions;
 using tk::testing::RunResult;
 using tk::testing::TempFolder;
@@ -404,22 +405,6 @@ TEST(GeneratorTest, FileErrorsAreReportedAndStop) {
        {{"x", kLinkMark + "nofolder/y"}}},
   });
 }
-
-// Lowers this process's file size limit for as long as it lives; the program under test
-// inherits it.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
 
 TEST(GeneratorTest, DiskFullWhileWritingLeavesThePartialFile) {
   TempFolder folder;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "common/console.h"
+#include "tests/deck_lines.h"
 #include "tests/run_program.h"
 #include "tests/screens.h"
 #include "viewer/viewer_test_screens.h"
@@ -44,34 +45,9 @@ using deleter_screens::session;
 
 // ---- Deck files ----
 
-std::vector<std::string> lines_of(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (std::string::size_type start = 0; start < bytes.size();) {
-    std::string::size_type end = bytes.find("\r\n", start);
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// The card line of a generator-written deck file that holds `key`: its position number ("201")
-// at the start or its card number ("A1H") at the end.
-std::string card_line(const std::string& deck, const std::string& key) {
-  for (const std::string& line : lines_of(deck)) {
-    if (line.size() == 79 && (line.rfind(key + " ", 0) == 0 || line.ends_with(" " + key + " ")))
-      return line;
-  }
-  ADD_FAILURE() << "no card line for " << key;
-  return {};
-}
-
 // The deck file without the card line that holds `key`.
 std::string without(const std::string& deck, const std::string& key) {
-  std::string removed = card_line(deck, key);
-  std::string out;
-  for (const std::string& line : lines_of(deck))
-    if (line != removed) out += line + "\r\n";
-  return out;
+  return without_cards(deck, {key});
 }
 
 // A folder that holds mydeck.dek as the real generator writes it for the number 1.
@@ -113,24 +89,6 @@ class DeckFolder : public ::testing::Test {
 };
 
 // ---- A full disk ----
-
-// Lowers this process's file size limit while it lives; the program started meanwhile inherits
-// it, and finds a write past it fail as a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-};
 
 struct CardFileCase {
   const char* name;

@@ -7,43 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/deck_lines.h"
 #include "tests/run_program.h"
 
 namespace tk::testing {
 namespace {
 
 const std::string kDeck = "GAME1.DEK";
-
-// The deck file's lines without their line ends.
-std::vector<std::string> lines_of(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (std::string::size_type start = 0; start < bytes.size();) {
-    std::string::size_type end = bytes.find("\r\n", start);
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// The card line that starts with the position number `position`.
-std::string line_at(const std::string& deck, const std::string& position) {
-  for (const std::string& line : lines_of(deck)) {
-    if (line.rfind(position + " ", 0) == 0) return line;
-  }
-  ADD_FAILURE() << "no card line at " << position;
-  return {};
-}
-
-// The card line that ends with the card number `card` ("A5H").
-std::string line_of_card(const std::string& deck, const std::string& card) {
-  for (const std::string& line : lines_of(deck)) {
-    if (line.size() == 79 && line.compare(73, 5, std::string(5 - card.size(), ' ') + card) == 0) {
-      return line;
-    }
-  }
-  ADD_FAILURE() << "no card line for " << card;
-  return {};
-}
 
 // The card output file that one lookup session writes into a new or overwritten CARDS.TK.
 std::string cards_file(const std::vector<std::string>& entries) {
@@ -66,8 +36,8 @@ TEST(WholeGame, TwoPlayersKeepTheSameDeckFromTheFirstLookUpToTheRecovery) {
   const std::string deck = first.read(kDeck);
   ASSERT_EQ(second.read(kDeck), deck);
   ASSERT_EQ(deck.size(), 13341u);
-  const std::string at_201 = line_at(deck, "201");
-  const std::string card_5 = line_of_card(deck, "A5H");
+  const std::string at_201 = card_line(deck, "201");
+  const std::string card_5 = card_line(deck, "A5H");
 
   // Both cards are found where the shuffle put them.
   ASSERT_EQ(look_up(first, "").status, 0);
@@ -86,11 +56,7 @@ TEST(WholeGame, TwoPlayersKeepTheSameDeckFromTheFirstLookUpToTheRecovery) {
   }
   const std::string played = first.read(kDeck);
   EXPECT_EQ(second.read(kDeck), played);
-  std::string expected_played;
-  for (const std::string& line : lines_of(deck)) {
-    if (line != at_201 && line != card_5) expected_played += line + "\r\n";
-  }
-  EXPECT_EQ(played, expected_played);
+  EXPECT_EQ(played, without_cards(deck, {"201", "A5H"}));
 
   // The removed cards are no longer found.
   ASSERT_EQ(look_up(first, "O\n").status, 0);

@@ -1,9 +1,13 @@
 #ifndef TK_TESTS_RUN_PROGRAM_H_
 #define TK_TESTS_RUN_PROGRAM_H_
 
+#include <sys/resource.h>
+
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tk::testing {
 
@@ -63,6 +67,26 @@ std::string program_path(const std::string& name);
 /// `input` as its standard input, and waits for it to end.
 RunResult run_program(const std::string& name, const std::string& folder, const std::string& input,
                       const RunOptions& options = {});
+
+/// Lowers this process's file size limit while it lives; a program started meanwhile inherits
+/// it and finds a write past it fail as a full disk.
+class FileSizeLimit {
+ public:
+  /// Lowers the limit to `bytes`.
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  }
+  /// Gives the limit back.
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
 
 /// Reads the file at `path` whole; fails the test when it cannot be read.
 std::string read_file(const std::string& path);
