@@ -1,0 +1,335 @@
+// The Windows programs at a real console: each runs under Wine in a tmux window, which gives it
+// a console of 80 by 25 on a terminal; keys are typed with send-keys, and what the window shows
+// is compared, row for row, with what the Linux programs show for the same answers. Each program
+// runs under tk_console_check.exe, which reports the console's modes and code pages before and
+// after it and its exit status.
+//
+// TK_WINDOWS_BUILD names the Windows build folder (scripts/windows.sh sets it); without it, or
+// without tmux or wine, the tests are skipped.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/run_program.h"
+
+namespace tk {
+namespace {
+
+using testing::run_program;
+using testing::TempFolder;
+
+// A Wine that has to start its server first takes a few seconds before the first screen.
+constexpr auto kPatience = std::chrono::seconds(20);
+constexpr int kRows = 25;
+constexpr std::size_t kColumns = 80;
+
+constexpr const char* kNumberPrompt = "Enter Number: ";
+constexpr const char* kNamePrompt = "Enter the Name of the DeckFile You Wish to Create: ? ";
+constexpr const char* kDeckPrompt = "Please Enter Your Deck File Name: ";
+constexpr const char* kBreak = "*Break*";
+constexpr const char* kKeyWait = "Hit any key to return to system\n";
+
+std::string shell_quoted(const std::string& text) {
+  std::string out = "'";
+  for (char ch : text) {
+    if (ch == '\'') {
+      out += "'\\''";
+    } else {
+      out += ch;
+    }
+  }
+  return out + "'";
+}
+
+bool command_exists(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The rows a screen of 80 by 25 shows after `transcript` has been written to it since its last
+// clear: a row longer than the screen continues on the next, and blanks at the ends of rows are
+// dropped.
+std::vector<std::string> screen_rows(std::string_view transcript) {
+  transcript.remove_prefix(transcript.rfind('\f') + 1);
+  std::vector<std::string> rows;
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t end = transcript.find('\n', at);
+    std::string_view line = transcript.substr(at, end == std::string_view::npos ? end : end - at);
+    do {
+      rows.emplace_back(line.substr(0, kColumns));
+      line.remove_prefix(std::min(line.size(), kColumns));
+    } while (!line.empty());
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  if (rows.size() > kRows) rows.erase(rows.begin(), rows.end() - kRows);
+  rows.resize(kRows);
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  return rows;
+}
+
+// A key or keys given to tmux's send-keys: a text typed as it stands, or the name of a key.
+struct Keys {
+  bool literal;
+  std::string text;
+};
+Keys typed(std::string text) {
+  return {true, std::move(text)};
+}
+Keys key(std::string name) {
+  return {false, std::move(name)};
+}
+// Wine's console knows Home as the xterm's ESC [ H, but not as the ESC [ 1 ~ that tmux sends for
+// the Home key; the test types the xterm's bytes.
+const Keys kHome = typed("\x1b[H");
+
+// One Windows program in a tmux window of its own, in `folder`.
+class WineWindow {
+ public:
+  WineWindow(const std::string& windows_build, const std::string& program,
+             const std::string& folder)
+      : folder_(folder),
+        socket_("tk-wine-" + std::to_string(getpid()) + "-" + std::to_string(counter_++)) {
+    std::string prefix = windows_build + "/wine";
+    if (const char* set = std::getenv("WINEPREFIX")) prefix = set;
+    // Wine takes a path of the Linux file system on its drive Z:.
+    std::string command =
+        "env WINEPREFIX=" + shell_quoted(prefix) + " WINEDEBUG=-all wine " +
+        shell_quoted(windows_build + "/tests/tk_console_check.exe") + " console-report " +
+        shell_quoted("Z:" + windows_build + "/bin/" + program + ".exe") + "; sleep 600";
+    int status = 0;
+    std::string started = tmux("new-session -d -s talvek -x " + std::to_string(kColumns) + " -y " +
+                                   std::to_string(kRows) + " -c " + shell_quoted(folder) + " " +
+                                   shell_quoted(command),
+                               &status);
+    EXPECT_EQ(status, 0) << started;
+  }
+
+  ~WineWindow() { tmux("kill-server"); }
+
+  void send(const std::vector<Keys>& keys) {
+    for (const Keys& each : keys) {
+      tmux("send-keys -t talvek " + std::string(each.literal ? "-l " : "") +
+           shell_quoted(each.text));
+    }
+  }
+
+  std::vector<std::string> rows() {
+    std::string shown = tmux("capture-pane -p -t talvek");
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (at < shown.size() && rows.size() < kRows) {
+      std::size_t end = shown.find('\n', at);
+      if (end == std::string::npos) end = shown.size();
+      std::string row = shown.substr(at, end - at);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+      at = end + 1;
+    }
+    rows.resize(kRows);
+    return rows;
+  }
+
+  // Waits until the window shows `expected`; false, with the difference reported, after a while.
+  bool wait_screen(const std::vector<std::string>& expected) {
+    std::vector<std::string> shown;
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    do {
+      shown = rows();
+      if (shown == expected) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(shown, expected);
+    return false;
+  }
+
+  // True when the terminal has rung its bell since the window was made.
+  bool rang() { return tmux("display -p -t talvek '#{window_bell_flag}'") == "1\n"; }
+
+  // What tk_console_check.exe reported once the program ended; empty when it did not end.
+  std::string report() {
+    std::string path = folder_ + "/console-report";
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    do {
+      if (access(path.c_str(), F_OK) == 0) {
+        std::string text = testing::read_file(path);
+        if (text.find("status") != std::string::npos && text.back() == '\n') return text;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ADD_FAILURE() << "the program did not end";
+    return {};
+  }
+
+ private:
+  std::string tmux(const std::string& arguments, int* status = nullptr) {
+    std::string command = "env -u TMUX tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string out;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
+    int result = pclose(pipe);
+    if (status != nullptr) *status = result;
+    return out;
+  }
+
+  static inline int counter_ = 0;
+  std::string folder_;
+  std::string socket_;
+};
+
+// The console's state before the program and after it, from the report; and the exit status.
+struct Report {
+  std::string before;
+  std::string after;
+  int status = -1;
+};
+
+Report read_report(const std::string& text) {
+  Report report;
+  auto line_after = [&](const std::string& label) {
+    std::size_t at = text.find(label);
+    if (at == std::string::npos) return std::string();
+    at += label.size();
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  report.before = line_after("before: ");
+  report.after = line_after("after: ");
+  std::string status = line_after("status ");
+  if (!status.empty()) report.status = std::stoi(status);
+  return report;
+}
+
+// One question: the prompt that the screen must show (up to there) before the keys are typed.
+struct Question {
+  std::string prompt;
+  std::vector<Keys> keys;
+};
+
+struct ConsoleCase {
+  const char* name;
+  const char* program;
+  std::vector<Question> questions;
+  // The answers the program should have taken, as plain input to the Linux program; its screen
+  // is the one the window must show at the end.
+  std::string plain_input;
+  // For a break: the answer as it stands on the screen when Ctrl-C comes; it goes between the
+  // prompt of the last question and "*Break*".
+  std::string broken_answer;
+  int status;
+  std::string deck;  // the deck file the program must have written, if any
+  bool beeps = false;
+};
+
+TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
+  const char* windows_build = std::getenv("TK_WINDOWS_BUILD");
+  if (windows_build == nullptr || *windows_build == '\0') {
+    GTEST_SKIP() << "TK_WINDOWS_BUILD names no Windows build folder (scripts/windows.sh sets "
+                    "it); the console tests under Wine are skipped";
+  }
+  if (!command_exists("tmux") || !command_exists("wine")) {
+    GTEST_SKIP() << "tmux or wine is not installed; the console tests under Wine are skipped";
+  }
+  const std::string x255(255, 'x');
+  const ConsoleCase cases[] = {
+      {"two Backspaces",
+       "tkdkgen",
+       {{kNumberPrompt, {typed("1"), key("Enter")}},
+        {kNamePrompt,
+         {typed("GAMEXY"), key("BSpace"), key("BSpace"), typed("1.DEK"), key("Enter")}}},
+       "1\nGAME1.DEK\n",
+       "",
+       0,
+       "GAME1.DEK"},
+      {"Left, Home and Delete",
+       "tkdkgen",
+       {{kNumberPrompt, {typed("7"), key("Enter")}},
+        {kNamePrompt,
+         {typed("XGAM1.DEK"), key("Left"), key("Left"), key("Left"), key("Left"), key("Left"),
+          typed("E"), kHome, key("DC"), key("Enter")}}},
+       "7\nGAME1.DEK\n",
+       "",
+       0,
+       "GAME1.DEK"},
+      {"Tab to the next multiple of 8",
+       "tkdkview",
+       {{kDeckPrompt, {typed("a"), key("Tab"), typed("b"), key("Enter")}},
+        {"(Y or N): ", {typed("y"), key("Enter")}}},
+       "a       b\ny\n",
+       "",
+       0,
+       ""},
+      {"Ctrl-C at a question",
+       "tkdkgen",
+       {{kNumberPrompt, {typed("12"), key("C-c")}}, {kKeyWait, {typed("k")}}},
+       "",
+       "12",
+       1,
+       ""},
+      {"Ctrl-C during the key wait",
+       "tkdkgen",
+       {{kNumberPrompt, {key("C-c")}}, {kKeyWait, {key("C-c")}}},
+       "",
+       "",
+       1,
+       ""},
+      {"the 256th character, then Ctrl-C",
+       "tkdkgen",
+       {{kNumberPrompt, {typed("1"), key("Enter")}},
+        {kNamePrompt, {typed(x255), typed("y"), key("C-c")}},
+        {kKeyWait, {typed("k")}}},
+       "1\n",
+       x255,
+       1,
+       "",
+       true},
+  };
+  for (const ConsoleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder plain_folder;
+    testing::RunOptions no_comspec;
+    no_comspec.unset = {"COMSPEC"};
+    testing::RunResult plain =
+        run_program(c.program, plain_folder.path(), c.plain_input, no_comspec);
+    ASSERT_EQ(plain.status, c.status) << plain.output;
+    std::string expected = plain.output;
+    if (c.status == 1) {
+      // The broken answer stays on the screen before "*Break*".
+      std::size_t at = expected.find(kBreak);
+      ASSERT_NE(at, std::string::npos);
+      expected.insert(at, c.broken_answer);
+    }
+
+    TempFolder folder;
+    WineWindow window(windows_build, c.program, folder.path());
+    std::size_t from = 0;
+    for (const Question& question : c.questions) {
+      std::size_t at = expected.find(question.prompt, from);
+      ASSERT_NE(at, std::string::npos) << question.prompt;
+      from = at + question.prompt.size();
+      ASSERT_TRUE(window.wait_screen(screen_rows(expected.substr(0, from))));
+      window.send(question.keys);
+    }
+    window.wait_screen(screen_rows(expected));
+    Report report = read_report(window.report());
+    EXPECT_EQ(report.status, c.status);
+    EXPECT_FALSE(report.before.empty());
+    EXPECT_EQ(report.after, report.before);
+    EXPECT_EQ(window.rang(), c.beeps);
+    if (!c.deck.empty()) {
+      EXPECT_EQ(folder.read(c.deck), plain_folder.read(c.deck));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tk
