@@ -1,15 +1,11 @@
 #include "deleter/deleter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include "common/card_reference.h"
 #include "common/deck_file.h"
+#include "common/file_bytes.h"
+#include "common/platform/files.h"
 #include "common/process.h"
 #include "common/text_file.h"
 
@@ -66,10 +62,6 @@ void put_back_deletion_log(Console& console, const std::optional<std::string>& s
     console.report_unrecoverable(first_code);
     console.stop_with_message(again.code());
   }
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // "copy" and the names are split at blanks, so a name that holds one is quoted.
@@ -280,15 +272,13 @@ std::string copy_back_command(const std::string& deck_file_name) {
 void check_deck_file_name(const std::string& deck_file_name) {
   // A double quote would end the quoted name early; the interpreter could not tell the name.
   if (deck_file_name.find('"') != std::string::npos) throw Error(kBadFileName);
-  struct stat deck;
-  if (::stat(deck_file_name.c_str(), &deck) != 0) return;
+  std::optional<platform::FileStatus> deck = platform::find_status(deck_file_name);
+  if (!deck) return;
   // The backup would copy such a file onto itself, and the log or the temporary deck file
   // would empty it; whatever name it is typed as, it is the same file.
   for (std::string_view own : {kBackupFile, kDeletionLog, kTemporaryDeckFile}) {
-    struct stat other;
-    if (::stat(std::string(own).c_str(), &other) == 0 && same_file(deck, other)) {
-      throw Error(kFileAlreadyOpen);
-    }
+    std::optional<platform::FileStatus> other = platform::find_status(std::string(own));
+    if (other && other->identity == deck->identity) throw Error(kFileAlreadyOpen);
   }
 }
 
@@ -371,100 +361,6 @@ void deletion_loop(Console& console, DeleterState& state) {
     if (!answer_is(answer, "Y")) continue;
     delete_card(console, state);
   }
-}
-
-std::optional<std::string> read_file_bytes(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw_system_error(errno, name);
-  }
-  std::string bytes;
-  char buffer[4096];
-  while (true) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int failure = errno;
-      ::close(fd);
-      throw_system_error(failure, name);
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
-}
-
-namespace {
-
-// Reads up to `size` bytes, fewer only at the end of the file; -1 on a failed read.
-ssize_t read_up_to(int fd, char* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t got = ::read(fd, buffer + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-bool same_open_bytes(int a, int b) {
-  struct stat a_stat;
-  struct stat b_stat;
-  if (::fstat(a, &a_stat) != 0 || ::fstat(b, &b_stat) != 0) return false;
-  // Only regular files are compared: a fifo or a device has no bytes to hold still.
-  if (!S_ISREG(a_stat.st_mode) || !S_ISREG(b_stat.st_mode)) return false;
-  if (a_stat.st_size != b_stat.st_size) return false;
-  char a_buffer[4096];
-  char b_buffer[4096];
-  while (true) {
-    ssize_t a_got = read_up_to(a, a_buffer, sizeof a_buffer);
-    ssize_t b_got = read_up_to(b, b_buffer, sizeof b_buffer);
-    if (a_got < 0 || b_got < 0 || a_got != b_got) return false;
-    if (a_got == 0) return true;
-    if (std::memcmp(a_buffer, b_buffer, static_cast<std::size_t>(a_got)) != 0) return false;
-  }
-}
-
-}  // namespace
-
-bool same_bytes(const std::string& a, const std::string& b) {
-  // Not blocking, so that a fifo in a name's place cannot hold the program at the open.
-  int a_fd = ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (a_fd < 0) return false;
-  int b_fd = ::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (b_fd < 0) {
-    ::close(a_fd);
-    return false;
-  }
-  bool same = same_open_bytes(a_fd, b_fd);
-  ::close(a_fd);
-  ::close(b_fd);
-  return same;
-}
-
-void put_back_file(const std::string& name, const std::optional<std::string>& bytes) {
-  if (!bytes) {
-    if (::unlink(name.c_str()) != 0 && errno != ENOENT) throw_system_error(errno, name);
-    return;
-  }
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw_system_error(errno, name);
-  std::size_t done = 0;
-  while (done < bytes->size()) {
-    ssize_t put = ::write(fd, bytes->data() + done, bytes->size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      int failure = put < 0 ? errno : ENOSPC;
-      ::close(fd);
-      throw_system_error(failure, name);
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (::close(fd) != 0 && errno != EINTR) throw_system_error(errno, name);
 }
 
 }  // namespace tk::deleter

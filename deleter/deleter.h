@@ -81,17 +81,6 @@ void append_deletion_log(Console& console, std::string_view key);
 /// The card prompt and its deletions, until the user quits; returns when the program is to end.
 void deletion_loop(Console& console, DeleterState& state);
 
-/// The bytes of `name`, or nothing when it does not exist; raises the error of a failed read.
-std::optional<std::string> read_file_bytes(const std::string& name);
-
-/// True when the files `a` and `b` both exist and hold the same bytes; false when either cannot
-/// be read. Reads a buffer at a time, so memory stays bounded whatever their size.
-bool same_bytes(const std::string& a, const std::string& b);
-
-/// Puts `name` back to `bytes` (length and content), or removes it when `bytes` is empty of a
-/// value; raises the error of a failed write.
-void put_back_file(const std::string& name, const std::optional<std::string>& bytes);
-
 }  // namespace tk::deleter
 
 #endif  // TK_DELETER_DELETER_H_

@@ -1,4 +1,4 @@
-#include "common/file_replace.h"
+#include "common/platform/files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,14 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "common/error.h"
 #include "tests/run_program.h"
 
-namespace tk {
+namespace tk::platform {
 namespace {
 
 using testing::TempFolder;
 
-TEST(FileReplaceTest, FolderOf) {
+TEST(FilesTest, FolderOf) {
   struct Case {
     std::string path;
     std::string folder;
@@ -28,13 +29,17 @@ TEST(FileReplaceTest, FolderOf) {
   for (const Case& c : cases) EXPECT_EQ(folder_of(c.path), c.folder) << c.path;
 }
 
-std::string shown(const LinkEnd& end) {
-  return end.path + " error " + std::to_string(end.error);
+std::string shown(const std::string& start) {
+  try {
+    return follow_links(start);
+  } catch (const Error& e) {
+    return "error " + std::to_string(e.code()) + " errno " + std::to_string(e.system_errno());
+  }
 }
 
 // Each link is read relative to its own folder; a loop stops after as many links as the system
-// follows and reports ELOOP with the name it had reached.
-TEST(FileReplaceTest, FollowLinksEndsAtTheNameAWriteReaches) {
+// follows and raises 64 with ELOOP.
+TEST(FilesTest, FollowLinksEndsAtTheNameAWriteReaches) {
   TempFolder folder;
   const std::string at = folder.path() + "/";
   folder.write("target", "t\n");
@@ -57,19 +62,19 @@ TEST(FileReplaceTest, FollowLinksEndsAtTheNameAWriteReaches) {
     std::string end;
   };
   const std::vector<Case> cases = {
-      {at + "target", at + "target error 0"},
-      {at + "missing", at + "missing error 0"},
-      {at + "direct", at + "target error 0"},
-      {at + "chain", at + "sub/../target error 0"},
-      {at + "absolute", at + "target error 0"},
-      {at + "dangling", at + "sub/made error 0"},
-      {at + "x", at + "y error " + std::to_string(ELOOP)},
+      {at + "target", at + "target"},
+      {at + "missing", at + "missing"},
+      {at + "direct", at + "target"},
+      {at + "chain", at + "sub/../target"},
+      {at + "absolute", at + "target"},
+      {at + "dangling", at + "sub/made"},
+      {at + "x", "error 64 errno " + std::to_string(ELOOP)},
   };
-  for (const Case& c : cases) EXPECT_EQ(shown(follow_links(c.start)), c.end) << c.start;
+  for (const Case& c : cases) EXPECT_EQ(shown(c.start), c.end) << c.start;
 }
 
 // Once removed or kept, the guard leaves alone whatever stands under the name later.
-TEST(FileReplaceTest, TemporaryFileIsRemovedUnlessKept) {
+TEST(FilesTest, TemporaryFileIsRemovedUnlessKept) {
   TempFolder folder;
   for (const char* name : {"dropped", "removed", "kept"}) folder.write(name, "old\n");
   {
@@ -87,11 +92,11 @@ TEST(FileReplaceTest, TemporaryFileIsRemovedUnlessKept) {
 }
 
 // A folder that cannot be opened is no failure of a replace that has already happened.
-TEST(FileReplaceTest, FlushFolder) {
+TEST(FilesTest, FlushFolder) {
   TempFolder folder;
-  EXPECT_EQ(flush_folder(folder.path()), 0);
-  EXPECT_EQ(flush_folder(folder.file("missing")), 0);
+  EXPECT_NO_THROW(flush_folder(folder.path()));
+  EXPECT_NO_THROW(flush_folder(folder.file("missing")));
 }
 
 }  // namespace
-}  // namespace tk
+}  // namespace tk::platform

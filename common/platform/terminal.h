@@ -1,0 +1,60 @@
+#ifndef TK_COMMON_PLATFORM_TERMINAL_H_
+#define TK_COMMON_PLATFORM_TERMINAL_H_
+
+// The terminal that standard input and output are on: whether the screen takes escape
+// sequences, raw mode for the line editor, the wait for typed keys, and the signals from the
+// keyboard and from outside, which are recorded for the reading loops to look at.
+
+#include "common/platform/files.h"
+
+namespace tk::platform {
+
+/// True when `file` is a terminal.
+bool is_terminal(const File& file);
+
+/// True when `screen` is a terminal whose type (TERM) is set and is not "dumb", so that escape
+/// sequences sent to it move the cursor instead of showing up as text.
+bool takes_escape_sequences(const File& screen);
+
+/// True when the settings of the terminal on standard input can be read, so that raw mode can
+/// be tried.
+bool terminal_settings_readable();
+
+/// Installs, once, the handlers that record an interrupt and a continue, give the terminal back
+/// before a stop, and give it back before a signal ends the program.
+void watch_terminal_signals();
+
+/// True when an interrupt (Ctrl-C from outside) has come since the last look; the record is
+/// cleared.
+bool take_interrupt();
+
+/// True when the program has been continued after a stop since the last look; the record is
+/// cleared.
+bool take_continue();
+
+/// Records a continue, so that the next look finds one.
+void record_continue();
+
+/// Keys arrive one by one, unechoed, with Ctrl-C, Ctrl-Z and the flow control keys as bytes;
+/// line ends written still start the next row. False when the terminal refuses.
+bool enter_raw_mode() noexcept;
+
+/// Gives the terminal back the settings it had before raw mode; nothing when not in raw mode.
+void leave_raw_mode() noexcept;
+
+/// Drops the keys typed but not read yet.
+void discard_typed_keys();
+
+/// How a wait for typed keys ended.
+enum class KeyWait { kReadable, kSignal, kTimeout, kGone };
+
+/// Waits until typed bytes can be read, a recorded signal comes, or `timeout_milliseconds` pass
+/// (-1: no limit). A signal that comes after the last look at the records still ends the wait.
+KeyWait wait_for_keys(int timeout_milliseconds);
+
+/// Stops the program's job as the keyboard's suspend key would; returns once it is continued.
+void suspend_job();
+
+}  // namespace tk::platform
+
+#endif  // TK_COMMON_PLATFORM_TERMINAL_H_
