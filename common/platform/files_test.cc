@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,53 @@ TEST(FilesTest, FlushFolder) {
   TempFolder folder;
   EXPECT_NO_THROW(flush_folder(folder.path()));
   EXPECT_NO_THROW(flush_folder(folder.file("missing")));
+}
+
+// Every failure comes back as the numbered error with the system's errno kept: a full disk while
+// writing, and a missing file told from a missing folder while opening.
+TEST(FilesTest, FailuresAreNumberedErrorsWithTheirErrno) {
+  TempFolder folder;
+  struct Case {
+    std::string what;
+    std::function<void()> run;
+    int code;
+    int system_errno;
+  };
+  const std::vector<Case> cases = {
+      {"write to a full disk",
+       [] { write_all(open_file("/dev/full", OpenFor::kWritingKept), "x"); }, kDiskFull, ENOSPC},
+      {"missing file", [&] { open_file(folder.file("missing"), OpenFor::kReading); }, kFileNotFound,
+       ENOENT},
+      {"missing folder", [&] { open_file(folder.file("none/missing"), OpenFor::kReading); },
+       kPathNotFound, ENOENT},
+      {"overwriting a missing file",
+       [&] { open_file(folder.file("missing"), OpenFor::kOverwriting); }, kFileNotFound, ENOENT},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.run();
+      ADD_FAILURE() << c.what << ": nothing raised";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), c.code) << c.what;
+      EXPECT_EQ(e.system_errno(), c.system_errno) << c.what;
+    }
+  }
+  EXPECT_FALSE(folder.exists("missing"));
+}
+
+// Reading gathers every piece up to the end, from wherever the file stands.
+TEST(FilesTest, ReadsWholeFilesAndPieces) {
+  TempFolder folder;
+  const std::string bytes = std::string(70000, 'a') + "end";
+  folder.write("big", bytes);
+  File file = open_file(folder.file("big"), OpenFor::kReading);
+  char head[5];
+  ASSERT_EQ(read_fully(file, head, sizeof head), sizeof head);
+  EXPECT_EQ(read_to_end(file), bytes.substr(5));
+  char tail[10];
+  EXPECT_EQ(std::string(tail, read_at(file, bytes.size() - 3, tail, sizeof tail)), "end");
+  seek_to(file, bytes.size() - 1);
+  EXPECT_EQ(read_to_end(file), "d");
 }
 
 }  // namespace
