@@ -19,9 +19,6 @@ enum class Ending {
 /// The target of a write: the screen, or a text file's channel 1..3.
 inline constexpr int kScreen = 0;
 
-/// The screen width in columns.
-inline constexpr int kScreenWidth = 80;
-
 /// The text that ends a program after a break or a stop report.
 inline constexpr std::string_view kHitAnyKeyToReturn = "Hit any key to return to system";
 

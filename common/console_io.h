@@ -7,6 +7,9 @@
 
 namespace tk {
 
+/// The screen width in columns, where the console wraps and the line editor starts a new row.
+inline constexpr int kScreenWidth = 80;
+
 /// How the reading of one answer ended.
 enum class AnswerStatus {
   kAnswer,      // a whole answer was read (ended by Enter, a line feed, or the last line of input)

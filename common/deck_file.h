@@ -20,6 +20,9 @@ inline constexpr std::string_view kMagicText = "CoTkDeCk";
 inline constexpr std::string_view kDeckHeader =
     "PN  Type                           RN     1 2b  3 4c 5o  6 7w  8  9  0r     #";
 
+/// The channel on which the deck file is read, and written by the generator.
+inline constexpr int kDeckChannel = 1;
+
 /// The name of the deleter's temporary deck file.
 inline constexpr std::string_view kTemporaryDeckFile = "#Ztktemp.xxx";
 
