@@ -13,7 +13,7 @@
 #include "tests/fake_console_io.h"
 #include "tests/run_program.h"
 #include "viewer/viewer.h"
-#include "viewer/viewer_test_screens.h"
+#include "tests/screens.h"
 
 namespace tk::viewer {
 namespace {
