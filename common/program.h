@@ -15,7 +15,7 @@
 namespace tk {
 
 /// Runs the steps from `first` over a fresh state until one ends the program by throwing Stop.
-/// A numbered error raised by a step goes to `trap`, which names the step to resume at.
+// A numbered error raised by a step goes to `trap`, which names the step to resume at.
 template <typename State, typename Step>
 [[noreturn]] void run_steps(Console& console, Step first, Step (*run_step)(Console&, State&, Step),
                             Step (*trap)(Console&, State&, const Error&)) {
@@ -36,8 +36,8 @@ template <typename State, typename Step>
 }
 
 /// The whole of a program's main: runs `run` on the system's console and returns its status.
-/// The process is prepared first, and the files are closed and the screen written out at the end.
 int run_program(void (*run)(Console&));
+// The process is prepared first, and the files are closed and the screen written out at the end.
 
 /// Writes each of `lines` on the screen as a line of its own.
 void write_lines(Console& console, std::span<const std::string_view> lines);

@@ -179,8 +179,8 @@ void card_prompt(Console& console, DeleterState& state) {
   console.write_line("Enter a Position Number Between 201 and 362 or");
   console.write_line("a Card Number between 1 and 162 in the Form  A#H.");
   console.empty_line();
-  state.card_entry = upper_case(trim_blanks(console.ask_text(
-      "Enter the Number for the Card You Wish to Delete or Q to Quit: ", false)));
+  state.card_entry = upper_case(trim_blanks(
+      console.ask_text("Enter the Number for the Card You Wish to Delete or Q to Quit: ", false)));
 }
 
 // The quit question after an empty card entry: true when the user goes on.

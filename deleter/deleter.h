@@ -43,9 +43,10 @@ enum class Step {
 /// Runs one step of the dialogue and returns the next; numbered errors go to the caller.
 Step run_step(Console& console, DeleterState& state, Step step);
 
-/// The error trap: a missing deck file leads to the not-exist dialogue, any other error is
-/// reported and stops the deleter.
+/// The error trap: handles `error` raised by a step and returns the step to resume at.
 Step trap(Console& console, DeleterState& state, const Error& error);
+// A missing deck file leads to the not-exist dialogue; any other error is reported and stops
+// the deleter.
 
 /// Runs the deleter from its opening screen; every way out throws tk::Stop.
 [[noreturn]] void run(Console& console);
@@ -65,13 +66,14 @@ std::string copy_back_command(const std::string& deck_file_name);
 /// The bytes of `name`, or nothing when it does not exist; raises the error of a failed read.
 std::optional<std::string> read_file_bytes(const std::string& name);
 
-/// True when the files `a` and `b` both exist and hold the same bytes; false when either cannot
-/// be read. Reads a buffer at a time, so memory stays bounded whatever their size.
+/// True when the files `a` and `b` both exist and hold the same bytes.
 bool same_bytes(const std::string& a, const std::string& b);
+// False when either cannot be read. Reads a buffer at a time, so memory stays bounded whatever
+// their size.
 
-/// Puts `name` back to `bytes` (length and content), or removes it when `bytes` is empty of a
-/// value; raises the error of a failed write.
+/// Puts `name` back to `bytes` (length and content), or removes it when `bytes` holds nothing.
 void put_back_file(const std::string& name, const std::optional<std::string>& bytes);
+// Raises the error of a failed write.
 
 }  // namespace tk::deleter
 

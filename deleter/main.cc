@@ -1,4 +1,6 @@
 #include "common/program.h"
 #include "deleter/deleter.h"
 
-int main() { return tk::run_program(tk::deleter::run); }
+int main() {
+  return tk::run_program(tk::deleter::run);
+}

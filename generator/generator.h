@@ -44,9 +44,10 @@ enum class Step {
 /// Runs one step of the dialogue and returns the next; numbered errors go to the caller.
 Step run_step(Console& console, GeneratorState& state, Step step);
 
-/// The error trap: a free name found by the existence test leads to the writing, any other error
-/// is reported and stops the generator.
+/// The error trap: handles `error` raised by a step and returns the step to resume at.
 Step trap(Console& console, GeneratorState& state, const Error& error);
+// A free name found by the existence test leads to the writing; any other error is reported and
+// stops the generator.
 
 /// Runs the generator from its opening screen; every way out throws tk::Stop.
 [[noreturn]] void run(Console& console);

@@ -1,4 +1,6 @@
 #include "common/program.h"
 #include "generator/generator.h"
 
-int main() { return tk::run_program(tk::generator::run); }
+int main() {
+  return tk::run_program(tk::generator::run);
+}

@@ -21,9 +21,9 @@ inline std::string stop_report(int code) {
   return "Unrecoverable error-- " + std::to_string(code) + " \nHit any key to return to system\n";
 }
 
-/// The transcript as the 80-column screen shows it: a printable byte due at column 80 goes on
-/// at the start of the next line.
+/// The transcript as the 80-column screen shows it.
 inline std::string on_screen(const std::string& text) {
+  // A printable byte due at column 80 goes on at the start of the next line.
   std::string out;
   int column = 0;
   for (char ch : text) {
@@ -138,19 +138,20 @@ inline std::string file_header(const std::string& deck) {
   return "\r\nCARDS From Deckfile <" + deck + ">\r\n\r\n";
 }
 
-/// A card line as the generator writes it: the position, a blank, and a 75-character
-/// description that ends in the card number and a blank.
+/// A card line as the generator writes it: the position, a blank, a 75-character description.
 inline std::string card_line(int position, int card, const std::string& text) {
+  // The description ends in the card number and a blank.
   std::string number = "A" + std::to_string(card) + "H";
   std::string description = text;
   description.resize(75 - 1 - number.size(), ' ');
   return std::to_string(position) + " " + description + number + " ";
 }
 
-/// The lines of a deck file: empty line, header, rule, the card lines, then the trailer with
-/// the magic line, the file name and the seed text (sign, digits, blank).
+/// The lines of a deck file that holds `cards`, made as `name` with the seed text `seed`.
 inline std::vector<std::string> deck_lines(const std::vector<std::string>& cards,
                                            const std::string& name, const std::string& seed) {
+  // Empty line, header, rule, the card lines, then the trailer with the magic line, the file
+  // name and the seed text (sign, digits, blank).
   std::vector<std::string> lines = {
       "", "PN  Type                           RN     1 2b  3 4c 5o  6 7w  8  9  0r     #",
       std::string(78, '-')};
@@ -166,15 +167,14 @@ inline std::string joined(const std::vector<std::string>& lines, const std::stri
   return text;
 }
 
-/// The card lines of the small deck file that the tests read: positions 280 and 339 hold cards
-/// 1 and 2, position 201 holds card 36.
+/// The small deck file's card lines: positions 280 and 339 hold cards 1 and 2, 201 holds 36.
 inline const std::string kLine280 = card_line(280, 1, "Move +1");
 inline const std::string kLine339 = card_line(339, 2, "Move +1");
 inline const std::string kLine201 = card_line(201, 36, "Rally All");
 
-/// The small deck file "small.dek" of those three cards, made with the number 1, with
-/// `line_end` after each line.
+/// The small deck file "small.dek" of those three cards, with `line_end` after each line.
 inline std::string small_deck_file(const std::string& line_end) {
+  // Made with the number 1.
   return joined(deck_lines({kLine280, kLine339, kLine201}, "small.dek", " 1 "), line_end);
 }
 
@@ -227,8 +227,7 @@ inline std::string closing_banner() {
          "                         \n";
 }
 
-/// The message for a deck file made, `number` being the number as the screen shows it, and the
-/// closing notice lines.
+/// The message for a deck file made, with `number` as the screen shows it, and the closing lines.
 inline std::string final_message(const std::string& shown, const std::string& number) {
   return "\f\nThe Deckfile <" + shown + "> has been Created Using the Number: " + number + "\n" +
          closing_banner();

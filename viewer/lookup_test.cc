@@ -12,8 +12,8 @@
 #include "common/error.h"
 #include "tests/fake_console_io.h"
 #include "tests/run_program.h"
-#include "viewer/viewer.h"
 #include "tests/screens.h"
+#include "viewer/viewer.h"
 
 namespace tk::viewer {
 namespace {

@@ -1,4 +1,6 @@
 #include "common/program.h"
 #include "viewer/viewer.h"
 
-int main() { return tk::run_program(tk::viewer::run); }
+int main() {
+  return tk::run_program(tk::viewer::run);
+}
