@@ -12,7 +12,6 @@ namespace tk {
 
 namespace {
 
-constexpr int kDeckChannel = 1;
 constexpr int kTemporaryChannel = 2;
 constexpr int kRuleLength = 78;
 

@@ -107,7 +107,7 @@ class TerminalIo : public ConsoleIo {
       } else if (byte == '\n' || byte == '\r' || byte == '\f') {
         row_.clear();
       } else if (byte >= 32) {
-        if (row_.size() >= static_cast<std::size_t>(kEditWidth)) row_.clear();
+        if (row_.size() >= static_cast<std::size_t>(kScreenWidth)) row_.clear();
         row_ += ch;
       }
     }
