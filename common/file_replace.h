@@ -23,15 +23,15 @@ struct ReplaceTarget {
   std::optional<platform::FileStatus> old;
 };
 
-/// Writes the new content to the existing, empty or old, file `path`; `in_place` is true when
-/// that is the target itself, which the writer then empties.
+/// Writes the new content to the existing file `path`.
 using ContentWriter = std::function<void(const std::string& path, bool in_place)>;
+// `path` is an empty temporary file, or with `in_place` the target itself, which the writer then
+// empties.
 
-/// Replaces the file of `target` by the content that `write` writes, through a temporary file
-/// whose name starts with `temporary_prefix`; raises the numbered error of a failure, after
-/// which no temporary file is left.
+/// Replaces the file of `target` by the content that `write` writes; raises a failure.
 void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix,
                   const ContentWriter& write);
+// The temporary file's name starts with `temporary_prefix`; after a failure none is left.
 
 }  // namespace tk
 

@@ -19,11 +19,11 @@ struct ChildOutcome {
   bool succeeded() const { return !killed && status == 0; }
 };
 
-/// Starts `program` with `arguments` (its own name first) and waits for its end. The program
-/// reads from the null device, gets no file of this one but the screen and the error stream,
-/// and starts with every signal as a program usually finds it. Raises 7 when the system has too
-/// little memory to start it, 5 for any other failed start, 57 when the wait fails.
+/// Starts `program` with `arguments` (its own name first) and waits for its end.
 ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments);
+// The program reads from the null device, gets no file of this one but the screen and the error
+// stream, and starts with every signal as a program usually finds it. Raises 7 when the system has
+// too little memory to start it, 5 for any other failed start, 57 when the wait fails.
 
 /// The absolute path of the running program, or "" when the system does not tell it.
 std::string own_program_path();

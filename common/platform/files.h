@@ -40,9 +40,10 @@ class File {
   const std::string& name() const { return name_; }
   /// The system's handle.
   NativeHandle handle() const { return handle_; }
-  /// Closes now; raises the error the system reports, which can be the first sign of written
-  /// data that never reached the disk. A borrowed handle is only let go.
+  /// Closes now; raises the error the system reports.
   void close();
+  // That can be the first sign of written data that never reached the disk. A borrowed handle is
+  // only let go.
 
  private:
   static constexpr NativeHandle kNoHandle = -1;
@@ -60,9 +61,9 @@ File standard_stream(StandardStream stream);
 /// A borrowed File on a handle that somebody else opened and will close (a test's pipe).
 File borrowed_file(NativeHandle handle);
 
-/// Gives every standard stream that the program was started without a place (the null device),
-/// so that the first file the program opens cannot take a stream's place and its output.
+/// Opens the null device in the place of each standard stream the program was started without.
 void open_missing_standard_streams() noexcept;
+// The first file the program opens then cannot take a stream's place and its output.
 
 /// What a file is opened for.
 enum class OpenFor {
@@ -79,13 +80,15 @@ enum class OpenWait {
   kNever,  // a pipe that nobody writes opens and reads as empty; one nobody reads is refused
 };
 
-/// Opens `path`; raises the numbered error of a failure. Once open, reads and writes wait as
-/// usual whatever `wait` was; the file is not handed on to a program that this one starts.
+/// Opens `path`; raises the numbered error of a failure.
 File open_file(const std::string& path, OpenFor purpose, OpenWait wait = OpenWait::kMayWait);
+// Once open, reads and writes wait as usual whatever `wait` was; the file is not handed on to a
+// program that this one starts.
 
-/// Reads what the file has ready, at most `size` bytes: 0 only at its end. An interrupted call
-/// is made again, and a stream that whoever shares it left non-blocking is waited for.
+/// Reads what the file has ready, at most `size` bytes: 0 only at its end.
 std::size_t read_some(const File& file, char* buffer, std::size_t size);
+// An interrupted call is made again, and a stream that whoever shares it left non-blocking is
+// waited for.
 
 /// Reads until `size` bytes are in or the file ends; returns how many came.
 std::size_t read_fully(const File& file, char* buffer, std::size_t size);
@@ -93,13 +96,13 @@ std::size_t read_fully(const File& file, char* buffer, std::size_t size);
 /// Reads the file from where it stands to its end.
 std::string read_to_end(const File& file);
 
-/// Reads at most `size` bytes from `offset`, fewer only at the end, leaving the position as it
-/// was.
+/// Reads at most `size` bytes from `offset`, fewer only at the end.
 std::size_t read_at(const File& file, std::uint64_t offset, char* buffer, std::size_t size);
+// The position of reading and writing stays as it was.
 
-/// Writes all of `bytes`: an interrupted or short write is continued, and a write that takes
-/// nothing is a full disk (61).
+/// Writes all of `bytes`; a write that takes nothing is a full disk (61).
 void write_all(const File& file, std::string_view bytes);
+// An interrupted or short write is continued.
 
 /// Moves the position of reading and writing to `offset` from the start.
 void seek_to(const File& file, std::uint64_t offset);
@@ -110,9 +113,9 @@ void seek_to_start_if_any(const File& file);
 /// Cuts the file to its first `size` bytes.
 void truncate_to(const File& file, std::uint64_t size);
 
-/// Writes the file's data through to the disk; a device or a pipe, which cannot be flushed, is
-/// no failure.
+/// Writes the file's data through to the disk.
 void flush_to_disk(const File& file);
+// A device or a pipe, which cannot be flushed, is no failure.
 
 /// What kind of thing a name stands for.
 enum class FileKind { kRegular, kFolder, kLink, kOther };
@@ -143,13 +146,12 @@ struct FileStatus {
   std::uint32_t permissions = 0;
 };
 
-/// The status of the file that `path` reaches through links; nothing when it cannot be had, for
-/// whatever reason.
+/// The status of the file that `path` reaches through links; nothing when it cannot be had.
 std::optional<FileStatus> find_status(const std::string& path) noexcept;
 
-/// The status of the file that `path` reaches; nothing when no file stands under the name, the
-/// numbered error of any other failure.
+/// The status of the file that `path` reaches; nothing when no file stands under the name.
 std::optional<FileStatus> status_unless_missing(const std::string& path);
+// Any other failure is raised as its numbered error.
 
 /// The status of `path` itself, a link not followed; nothing when it cannot be had.
 std::optional<FileStatus> find_link_status(const std::string& path) noexcept;
@@ -166,11 +168,11 @@ bool is_executable(const std::string& path) noexcept;
 /// The folder that holds `path`: "." for a name without a slash, "/" for a name in the root.
 std::string folder_of(const std::string& path);
 
-/// Follows symbolic links from `path`, each one relative to its own folder, to the name that a
-/// write through `path` reaches; that file may not exist yet (a link that points nowhere makes
-/// its target when written through). Raises the error of a link that cannot be read, 64 for one
-/// too long or too many links in a row, 53 for an empty one.
+/// Follows symbolic links from `path` to the name that a write through it reaches.
 std::string follow_links(std::string path);
+// Each link is read relative to its own folder. The file reached may not exist yet (a link that
+// points nowhere makes its target when written through). Raises the error of a link that cannot be
+// read, 64 for one too long or too many links in a row, 53 for an empty one.
 
 /// Raises the numbered error when the program may not write to the existing file `path`.
 void check_writable(const std::string& path);
@@ -201,20 +203,21 @@ class TemporaryFile {
   std::string path_;
 };
 
-/// Makes a new empty file with a name of its own in `folder`, starting with `prefix`, and
-/// returns that name, for a TemporaryFile to take charge of.
+/// Makes a new empty file in `folder`, its name starting with `prefix`, and returns the name.
 std::string make_temporary_file(const std::string& folder, std::string_view prefix);
+// A TemporaryFile then takes charge of it.
 
-/// Gives the open file the owner and group of `old` as far as the system allows, then its
-/// permission bits; raises the error of failing to set the bits.
+/// Gives the open file the owner, group and permission bits of `old`.
 void keep_owner_and_mode(const File& file, const FileStatus& old);
+// The owner and group as far as the system allows, then the bits; a failure to set the bits is
+// raised.
 
 /// Gives the open file the permission bits that a newly made file gets.
 void give_new_file_mode(const File& file);
 
-/// Flushes `folder` so that a rename in it survives a crash. A folder that cannot be opened for
-/// reading, or cannot be flushed at all, is left as it is.
+/// Flushes `folder` so that a rename in it survives a crash.
 void flush_folder(const std::string& folder);
+// A folder that cannot be opened for reading, or cannot be flushed at all, is left as it is.
 
 }  // namespace tk::platform
 

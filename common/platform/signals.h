@@ -5,14 +5,14 @@
 
 namespace tk::platform {
 
-/// Makes a file size limit reach a write as a failure (61, "Disk full") and a closed pipe
-/// reach it as a failed write, instead of signals that end the program; a program started
-/// from this one gets both back as usual.
+/// Lets a file size limit and a closed pipe reach a write as failures, not as ending signals.
 void ignore_file_size_and_pipe_signals() noexcept;
+// A write over the limit then fails as a full disk (61); a program started from this one gets both
+// signals back as usual.
 
-/// Holds back the interrupts from the keyboard and from outside (Ctrl-C, quit, terminate, hang
-/// up) for the whole run; a held-back one is dropped when the program ends.
+/// Holds back Ctrl-C and the quit, terminate and hang-up signals for the whole run.
 void hold_back_interrupts() noexcept;
+// A held-back one is dropped when the program ends.
 
 }  // namespace tk::platform
 
