@@ -118,7 +118,7 @@ class TerminalIo : public ConsoleIo {
     char chunk[256];
     std::size_t got = 0;
     try {
-      got = platform::read_some(keyboard_, chunk, sizeof chunk);
+      got = platform::read_typed(keyboard_, chunk, sizeof chunk);
     } catch (const Error&) {
       return false;
     }
@@ -129,7 +129,7 @@ class TerminalIo : public ConsoleIo {
   // Writes to the screen; a screen that is gone loses what is left.
   void show(std::string_view bytes) noexcept {
     try {
-      platform::write_all(screen_, bytes);
+      platform::show(screen_, bytes);
     } catch (const Error&) {
     }
   }

@@ -55,6 +55,16 @@ KeyWait wait_for_keys(int timeout_milliseconds);
 // A timeout of -1 sets no limit. A signal that comes after the last look at the records still ends
 // the wait.
 
+/// Reads what has been typed, at most `size` bytes; 0 only at the end of input.
+std::size_t read_typed(const File& keyboard, char* buffer, std::size_t size);
+// The bytes are those a terminal sends: a Windows console's keys, read as records in raw mode,
+// are turned into them.
+
+/// Shows `bytes` on the terminal `screen`, escape sequences and all.
+void show(const File& screen, std::string_view bytes);
+// Where a Windows console does not carry out escape sequences itself, they are carried out here
+// through its own calls.
+
 /// Stops the program's job as the keyboard's suspend key would; returns once it is continued.
 void suspend_job();
 

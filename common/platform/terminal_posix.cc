@@ -179,6 +179,14 @@ KeyWait wait_for_keys(int timeout_milliseconds) {
   return KeyWait::kReadable;
 }
 
+std::size_t read_typed(const File& keyboard, char* buffer, std::size_t size) {
+  return read_some(keyboard, buffer, size);
+}
+
+void show(const File& screen, std::string_view bytes) {
+  write_all(screen, bytes);
+}
+
 void suspend_job() {
   raise(SIGTSTP);
 }
