@@ -26,10 +26,17 @@ std::string console_state() {
   return text;
 }
 
+// Ctrl-C at the console goes to every process on it (under Wine, from the terminal's interrupt):
+// this one lives on to report; the program decides for itself.
+BOOL WINAPI keep_running(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) return 2;
+  SetConsoleCtrlHandler(keep_running, TRUE);
   SetConsoleCP(kInputCodePage);
   SetConsoleOutputCP(kOutputCodePage);
   std::string report = "before: " + console_state() + "\n";
