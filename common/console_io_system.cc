@@ -35,7 +35,7 @@ class PlainConsoleIo : public ConsoleIo {
 
   void flush() noexcept override {
     try {
-      platform::write_all(output_, pending_);
+      platform::show(output_, pending_);
     } catch (const Error&) {
       // A screen that cannot be written to (a closed pipe, a full disk behind a redirection)
       // loses the output; the dialogue goes on.

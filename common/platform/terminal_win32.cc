@@ -143,9 +143,12 @@ void give_back_for_good() noexcept {
 std::atomic<bool> interrupt_recorded{false};
 std::atomic<bool> continue_recorded{false};
 HANDLE interrupt_event = nullptr;
+// Ctrl-C is recorded only once the reading loops look at the records (at a terminal); before
+// that, and in plain mode, it ends the program as it would have.
+std::atomic<bool> interrupts_watched{false};
 
 BOOL WINAPI on_control_event(DWORD event) {
-  if (event == CTRL_C_EVENT) {
+  if (event == CTRL_C_EVENT && interrupts_watched) {
     interrupt_recorded = true;
     SetEvent(interrupt_event);
     return TRUE;
@@ -169,6 +172,18 @@ void on_abort(int signal_number) {
 
 void give_back_at_exit() {
   give_back_for_good();
+}
+
+// Before the first change of the console: every way out of the program gives it back.
+void guard_the_console() {
+  static bool guarded = false;
+  if (guarded) return;
+  guarded = true;
+  interrupt_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  SetConsoleCtrlHandler(on_control_event, TRUE);
+  SetUnhandledExceptionFilter(on_crash);
+  std::signal(SIGABRT, on_abort);
+  std::atexit(give_back_at_exit);
 }
 
 // ---- The screen ------------------------------------------------------------------------------
@@ -428,18 +443,10 @@ bool terminal_settings_readable() {
   return is_console(console_input());
 }
 
-// Also the console's setting up: UTF-8 for input and output, and the screen's escape sequences.
+// The screen's escape sequences are settled here too, before the program's first output.
 void watch_terminal_signals() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  interrupt_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  SetConsoleCtrlHandler(on_control_event, TRUE);
-  SetUnhandledExceptionFilter(on_crash);
-  std::signal(SIGABRT, on_abort);
-  std::atexit(give_back_at_exit);
-  change(Setting::kInputCodePage, CP_UTF8);
-  change(Setting::kOutputCodePage, CP_UTF8);
+  guard_the_console();
+  interrupts_watched = true;
   if (is_console(console_output())) choose_screen();
 }
 
@@ -540,5 +547,19 @@ void show(const File& screen, std::string_view bytes) {
 
 // A console has no jobs to stop; the answer is shown again where it stands.
 void suspend_job() {}
+
+// A console found with line feeds that do not return (left so by the program that started this
+// one: the deleter starts the interpreter) gets them back for the run, so that the line ends this
+// program writes start the next row.
+void use_utf8_console() noexcept {
+  if (!is_console(console_input()) && !is_console(console_output())) return;
+  guard_the_console();
+  change(Setting::kInputCodePage, CP_UTF8);
+  change(Setting::kOutputCodePage, CP_UTF8);
+  DWORD mode;
+  if (GetConsoleMode(console_output(), &mode) && (mode & DISABLE_NEWLINE_AUTO_RETURN) != 0) {
+    change(Setting::kOutputMode, mode & ~static_cast<DWORD>(DISABLE_NEWLINE_AUTO_RETURN));
+  }
+}
 
 }  // namespace tk::platform

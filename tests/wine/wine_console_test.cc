@@ -206,7 +206,10 @@ Report read_report(const std::string& text) {
   return report;
 }
 
-// One question: the prompt that the screen must show (up to there) before the keys are typed.
+// One step of a dialogue: the text that the screen must show (the whole screen up to its next
+// place in the expected screen) before the keys are typed. Wine's console takes Ctrl-C from the
+// terminal's interrupt, apart from the keys typed before it, so a step waits for those keys to be
+// shown before Ctrl-C is typed.
 struct Question {
   std::string prompt;
   std::vector<Keys> keys;
@@ -266,7 +269,7 @@ TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
        ""},
       {"Ctrl-C at a question",
        "tkdkgen",
-       {{kNumberPrompt, {typed("12"), key("C-c")}}, {kKeyWait, {typed("k")}}},
+       {{kNumberPrompt, {typed("12")}}, {"12", {key("C-c")}}, {kKeyWait, {typed("k")}}},
        "",
        "12",
        1,
@@ -283,7 +286,8 @@ TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
       {"the 256th character, then Ctrl-C",
        "tkdkgen",
        {{kNumberPrompt, {typed("1"), key("Enter")}},
-        {kNamePrompt, {typed(x255), typed("y"), key("C-c")}},
+        {kNamePrompt, {typed(x255), typed("y")}},
+        {x255, {key("C-c")}},
         {kKeyWait, {typed("k")}}},
        "1\n",
        x255,
