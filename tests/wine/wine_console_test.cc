@@ -226,7 +226,10 @@ struct ConsoleCase {
   // prompt of the last question and "*Break*".
   std::string broken_answer;
   int status;
-  std::string deck;  // the deck file the program must have written, if any
+  // The files the program must have left as the Linux program does.
+  std::vector<std::string> files;
+  // Both folders hold the deck file of seed 1, GAME1.DEK, before the program starts.
+  bool deck_first = false;
 };
 
 TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
@@ -248,7 +251,7 @@ TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
        "1\nGAME1.DEK\n",
        "",
        0,
-       "GAME1.DEK"},
+       {"GAME1.DEK"}},
       {"Left, Home and Delete",
        "tkdkgen",
        {{kNumberPrompt, {typed("7"), key("Enter")}},
@@ -258,7 +261,7 @@ TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
        "7\nGAME1.DEK\n",
        "",
        0,
-       "GAME1.DEK"},
+       {"GAME1.DEK"}},
       {"Tab to the next multiple of 8",
        "tkdkview",
        {{kDeckPrompt, {typed("a"), key("Tab"), typed("b"), key("Enter")}},
@@ -266,21 +269,21 @@ TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
        "a       b\ny\n",
        "",
        0,
-       ""},
+       {}},
       {"Ctrl-C at a question",
        "tkdkgen",
        {{kNumberPrompt, {typed("12")}}, {"12", {key("C-c")}}, {kKeyWait, {typed("k")}}},
        "",
        "12",
        1,
-       ""},
+       {}},
       {"Ctrl-C during the key wait",
        "tkdkgen",
        {{kNumberPrompt, {key("C-c")}}, {kKeyWait, {key("C-c")}}},
        "",
        "",
        1,
-       ""},
+       {}},
       // Wine's console plays the beep as a sound, which the terminal never hears; the character
       // refused shows in the rows.
       {"the 256th character, then Ctrl-C",
@@ -292,11 +295,41 @@ TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
        "1\n",
        x255,
        1,
-       ""},
+       {}},
+      {"the viewer: Backspace and a function key",
+       "tkdkview",
+       {{kDeckPrompt, {typed("GAME1.DEKK"), key("BSpace"), key("Enter")}},
+        {"(Both): ", {typed("s"), key("Enter")}},
+        {"to View: ", {typed("a36"), key("F5"), typed("h"), key("Enter")}},
+        {"to Exit: ", {key("Enter")}}},
+       "GAME1.DEK\ns\na36h\n\n",
+       "",
+       0,
+       {"GAME1.DEK"},
+       true},
+      // Wine's cmd.exe makes the copies; what it writes is cleared from the screen, as what the
+      // suite's own interpreter writes on Linux is.
+      {"the deleter: Tab, and a card deleted",
+       "tkdkdel",
+       {{kDeckPrompt, {typed("GAME1.DEK"), key("Enter")}},
+        {"or Q to Quit: ", {key("Tab"), typed("201"), key("Enter")}},
+        {"(Y or N): ", {typed("y"), key("Enter")}},
+        {"or Q to Quit: ", {typed("q"), key("Enter")}}},
+       "GAME1.DEK\n        201\ny\nq\n",
+       "",
+       0,
+       {"GAME1.DEK", "cardnum.del", "zolddeck.bak"},
+       true},
   };
   for (const ConsoleCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder plain_folder;
+    TempFolder folder;
+    if (c.deck_first) {
+      for (const TempFolder* each : {&plain_folder, &folder}) {
+        ASSERT_EQ(run_program("tkdkgen", each->path(), "1\nGAME1.DEK\n").status, 0);
+      }
+    }
     testing::RunOptions no_comspec;
     no_comspec.unset = {"COMSPEC"};
     testing::RunResult plain =
@@ -310,7 +343,6 @@ TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
       expected.insert(at, c.broken_answer);
     }
 
-    TempFolder folder;
     WineWindow window(windows_build, c.program, folder.path());
     std::size_t from = 0;
     for (const Question& question : c.questions) {
@@ -325,8 +357,8 @@ TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
     EXPECT_EQ(report.status, c.status);
     EXPECT_FALSE(report.before.empty());
     EXPECT_EQ(report.after, report.before);
-    if (!c.deck.empty()) {
-      EXPECT_EQ(folder.read(c.deck), plain_folder.read(c.deck));
+    for (const std::string& file : c.files) {
+      EXPECT_EQ(folder.read(file), plain_folder.read(file)) << file;
     }
   }
 }
