@@ -513,8 +513,9 @@ KeyWait wait_for_keys(int timeout_milliseconds) {
 
 std::size_t read_typed(const File& keyboard, char* buffer, std::size_t size) {
   if (raw_mark == kNotRaw && typed.empty()) return read_some(keyboard, buffer, size);
+  // The reading loops come here once wait_for_keys has found keys; otherwise the read waits.
   while (typed.empty()) {
-    if (wait_for_keys(-1) == KeyWait::kGone) return 0;
+    if (!read_records()) return 0;
   }
   std::size_t count = std::min(size, typed.size());
   typed.copy(buffer, count);
