@@ -28,6 +28,8 @@ using testing::TempFolder;
 // A Wine that has to start its server first takes a few seconds before the first screen.
 constexpr auto kPatience = std::chrono::seconds(20);
 constexpr int kRows = 25;
+// The width of the screen, and of an answer's rows on a wider one: the programs end those rows
+// themselves. The lines longer than that in these tests are answers.
 constexpr std::size_t kColumns = 80;
 
 constexpr const char* kNumberPrompt = "Enter Number: ";
@@ -52,8 +54,8 @@ bool command_exists(const char* name) {
   return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The rows a screen of 80 by 25 shows after `transcript` has been written to it since its last
-// clear: a row longer than the screen continues on the next, and blanks at the ends of rows are
+// The 25 rows a screen shows after `transcript` has been written to it since its last clear: a
+// line longer than 80 columns continues on the next row, and blanks at the ends of rows are
 // dropped.
 std::vector<std::string> screen_rows(std::string_view transcript) {
   transcript.remove_prefix(transcript.rfind('\f') + 1);
@@ -94,7 +96,7 @@ const Keys kHome = typed("\x1b[H");
 class WineWindow {
  public:
   WineWindow(const std::string& windows_build, const std::string& program,
-             const std::string& folder)
+             const std::string& folder, int columns)
       : folder_(folder),
         socket_("tk-wine-" + std::to_string(getpid()) + "-" + std::to_string(counter_++)) {
     std::string prefix = windows_build + "/wine";
@@ -105,7 +107,7 @@ class WineWindow {
         shell_quoted(windows_build + "/tests/tk_console_check.exe") + " console-report " +
         shell_quoted("Z:" + windows_build + "/bin/" + program + ".exe") + "; sleep 600";
     int status = 0;
-    std::string started = tmux("new-session -d -s talvek -x " + std::to_string(kColumns) + " -y " +
+    std::string started = tmux("new-session -d -s talvek -x " + std::to_string(columns) + " -y " +
                                    std::to_string(kRows) + " -c " + shell_quoted(folder) + " " +
                                    shell_quoted(command),
                                &status);
@@ -230,6 +232,8 @@ struct ConsoleCase {
   std::vector<std::string> files;
   // Both folders hold the deck file of seed 1, GAME1.DEK, before the program starts.
   bool deck_first = false;
+  // The console's width; the programs end their rows at 80 columns on a wider one too.
+  int columns = kColumns;
 };
 
 TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
@@ -242,6 +246,7 @@ TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
     GTEST_SKIP() << "tmux or wine is not installed; the console tests under Wine are skipped";
   }
   const std::string x255(255, 'x');
+  const std::string long_name = "TALVEK" + std::string(60, 'x') + ".DEK";
   const ConsoleCase cases[] = {
       {"two Backspaces",
        "tkdkgen",
@@ -296,6 +301,17 @@ TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
        x255,
        1,
        {}},
+      // A Windows console is 120 columns wide unless set otherwise.
+      {"a long name at a console of 120 columns",
+       "tkdkgen",
+       {{kNumberPrompt, {typed("1"), key("Enter")}},
+        {kNamePrompt, {typed(long_name), key("Enter")}}},
+       "1\n" + long_name + "\n",
+       "",
+       0,
+       {long_name},
+       false,
+       120},
       {"the viewer: Backspace and a function key",
        "tkdkview",
        {{kDeckPrompt, {typed("GAME1.DEKK"), key("BSpace"), key("Enter")}},
@@ -343,7 +359,7 @@ TEST(WineConsole, EditsAnswersAsTheLinuxTerminalDoes) {
       expected.insert(at, c.broken_answer);
     }
 
-    WineWindow window(windows_build, c.program, folder.path());
+    WineWindow window(windows_build, c.program, folder.path(), c.columns);
     std::size_t from = 0;
     for (const Question& question : c.questions) {
       std::size_t at = expected.find(question.prompt, from);
