@@ -31,7 +31,8 @@ void write_deck_file(Console& console, const std::string& name, double seed,
                      const std::array<std::string_view, kCardCount>& descriptions);
 
 /// Opens `name` on channel 1 and reads lines until one holds the magic text: then true, with the
-/// file left open after that line; false (file closed) at the end. A missing file raises 53.
+/// file left open after that line; false (file closed) at the end, and at once for anything but
+/// a regular file. A missing file raises 53.
 bool is_deck_file(Console& console, const std::string& name);
 
 /// True for a card line: at least four bytes, three ASCII digits and a blank at the start.

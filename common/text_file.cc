@@ -269,6 +269,15 @@ void position_for_append(int fd, const struct stat& st, const std::string& name)
 }  // namespace
 
 void TextFiles::open(const std::string& name, FileMode mode, int channel) {
+  open_channel(name, mode, channel, false);
+}
+
+bool TextFiles::open_regular(const std::string& name, int channel) {
+  return open_channel(name, FileMode::kInput, channel, true);
+}
+
+bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel,
+                             bool regular_only) {
   if (channel < 1 || channel > kMaxChannel) throw Error(kBadFileNameOrNumber);
   if (channels_[channel] != nullptr) throw Error(kFileAlreadyOpen);
   // The system would see the name cut short at a NUL byte.
@@ -320,6 +329,10 @@ void TextFiles::open(const std::string& name, FileMode mode, int channel) {
   try {
     struct stat st;
     if (::fstat(fd, &st) < 0) throw_system_error(errno, name);
+    if (regular_only && !S_ISREG(st.st_mode)) {
+      close_retrying(fd);
+      return false;
+    }
     // Opening a folder for reading succeeds on this system; it is still not a text file.
     if (S_ISDIR(st.st_mode)) throw Error(kPathFileAccessError, EISDIR);
     if (mode == FileMode::kAppend) position_for_append(fd, st, name);
@@ -337,6 +350,7 @@ void TextFiles::open(const std::string& name, FileMode mode, int channel) {
     file->pending.reserve(kBufferSize);
   }
   channels_[channel] = file.release();
+  return true;
 }
 
 namespace {
