@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/shown_text.h"
+
 namespace tk {
 
 /// How the reading of one answer ended.
@@ -30,6 +32,9 @@ class ConsoleIo {
   virtual void wait_key() = 0;
   /// True when clear_screen may send escape sequences (a terminal whose TERM is set, not "dumb").
   virtual bool screen_is_terminal() const = 0;
+  /// How the screen shows the bytes of texts: as they are, or made safe for a terminal (which
+  /// standard output is, whatever TERM says).
+  virtual ScreenKind screen_kind() const = 0;
 };
 
 /// The program's real screen and keyboard: terminal mode when standard input is a terminal,

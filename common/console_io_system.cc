@@ -1,12 +1,14 @@
 #include "common/console_io_system.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,7 +39,8 @@ constexpr std::size_t kFlushThreshold = 1 << 16;
 // answer itself, and a key wait has no key to wait for.
 class PlainConsoleIo : public ConsoleIo {
  public:
-  PlainConsoleIo(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
+  PlainConsoleIo(int input_fd, int output_fd)
+      : input_fd_(input_fd), output_fd_(output_fd), screen_kind_(screen_kind_of(output_fd)) {}
   ~PlainConsoleIo() override { flush(); }
 
   void write(std::string_view bytes) override {
@@ -73,8 +76,7 @@ class PlainConsoleIo : public ConsoleIo {
         // A last line without a line feed is still an answer; a read error ends input as its
         // end does.
         if (length == 0) return AnswerStatus::kEndOfInput;
-        answer.resize(std::min(length, kAnswerLimit));
-        return AnswerStatus::kAnswer;
+        return finished(answer, length, last);
       }
       if (byte == '\n') break;
       // One byte beyond the limit is kept, so that a carriage return right after 255 bytes can
@@ -83,12 +85,12 @@ class PlainConsoleIo : public ConsoleIo {
       ++length;
       last = byte;
     }
-    if (length > 0 && last == '\r') --length;
-    answer.resize(std::min(length, kAnswerLimit));
-    return AnswerStatus::kAnswer;
+    return finished(answer, length, last);
   }
 
   bool echo_answers() const override { return true; }
+
+  ScreenKind screen_kind() const override { return screen_kind_; }
 
   void wait_key() override { flush(); }
 
@@ -98,8 +100,17 @@ class PlainConsoleIo : public ConsoleIo {
   }
 
  private:
+  // A carriage return before the line's end (its line feed, or the end of the input) is not
+  // part of the answer; `length` counts every byte of the line, `last` is its last byte.
+  static AnswerStatus finished(std::string& answer, std::size_t length, char last) {
+    if (last == '\r') --length;
+    answer.resize(std::min(length, kAnswerLimit));
+    return AnswerStatus::kAnswer;
+  }
+
   int input_fd_;
   int output_fd_;
+  ScreenKind screen_kind_;
   std::string pending_;
 };
 
@@ -107,6 +118,26 @@ class PlainConsoleIo : public ConsoleIo {
 
 std::unique_ptr<ConsoleIo> make_plain_console_io(int input_fd, int output_fd) {
   return std::make_unique<PlainConsoleIo>(input_fd, output_fd);
+}
+
+bool locale_is_utf8() {
+  // The locale is set from the environment only to read its codeset, and "C" is put back at
+  // once: nothing else in the programs is to depend on it.
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    std::string codeset = nl_langinfo(CODESET);
+    for (char& ch : codeset) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    utf8 = codeset == "UTF-8" || codeset == "UTF8";
+  }
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+ScreenKind screen_kind_of(int output_fd) {
+  if (!isatty(output_fd)) return ScreenKind::kNotTerminal;
+  return locale_is_utf8() ? ScreenKind::kUtf8Terminal : ScreenKind::kTerminal;
 }
 
 std::unique_ptr<ConsoleIo> make_system_console_io() {

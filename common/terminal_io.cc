@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/console_io_system.h"
 #include "common/line_editor.h"
 
 namespace tk {
@@ -29,10 +31,12 @@ constexpr int kEscapeWaitMilliseconds = 50;
 // Screen output is held until a question, a flush or this much has gathered.
 constexpr std::size_t kFlushThreshold = 1 << 16;
 
-// What the signal handlers share with the reading loop. The handlers of SIGINT and SIGCONT only
-// record that the signal came; the loop looks at the records whenever a wait is interrupted.
+// What the signal handlers share with the reading loop. The handlers of SIGINT, SIGCONT and
+// SIGWINCH only record that the signal came; the loop looks at the records whenever a wait is
+// interrupted.
 volatile std::sig_atomic_t interrupt_recorded = 0;
 volatile std::sig_atomic_t continue_recorded = 0;
+volatile std::sig_atomic_t resize_recorded = 0;
 // The terminal's settings as they were found, and whether raw mode may be in force: set before
 // raw mode is entered, so that a handler running at any moment after gives the settings back.
 termios found_settings;
@@ -81,6 +85,7 @@ bool enter_raw_mode() noexcept {
 void record_signal(int signal_number) {
   if (signal_number == SIGINT) interrupt_recorded = 1;
   if (signal_number == SIGCONT) continue_recorded = 1;
+  if (signal_number == SIGWINCH) resize_recorded = 1;
 }
 
 // Crash signals and the signals that end the program: the terminal is given back, then the
@@ -125,6 +130,7 @@ void install_signal_handlers() {
   installed = true;
   install(SIGINT, record_signal, true);
   install(SIGCONT, record_signal, false);
+  install(SIGWINCH, record_signal, false);
   install(SIGTSTP, stop_on_signal, true);
   for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) install(signal_number, end_on_signal, true);
   for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
@@ -132,9 +138,17 @@ void install_signal_handlers() {
   }
 }
 
+// TERM names a terminal that takes escape sequences: not unset, empty or "dumb".
 bool terminal_is_usable() {
   const char* term = std::getenv("TERM");
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+// The window's width in columns; 0 when the terminal does not tell.
+int window_columns() {
+  winsize size{};
+  if (ioctl(kOutput, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
 }
 
 void write_all(std::string_view bytes) noexcept {
@@ -156,9 +170,9 @@ Wait wait_for_input(int timeout) {
   // the next key.
   sigset_t watched, previous;
   sigemptyset(&watched);
-  for (int signal_number : {SIGINT, SIGCONT, SIGTSTP}) sigaddset(&watched, signal_number);
+  for (int signal_number : {SIGINT, SIGCONT, SIGTSTP, SIGWINCH}) sigaddset(&watched, signal_number);
   sigprocmask(SIG_BLOCK, &watched, &previous);
-  if (interrupt_recorded != 0 || continue_recorded != 0) {
+  if (interrupt_recorded != 0 || continue_recorded != 0 || resize_recorded != 0) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return Wait::kSignal;
   }
@@ -172,12 +186,19 @@ Wait wait_for_input(int timeout) {
   return Wait::kReadable;
 }
 
-// The screen and keyboard of a terminal. With `editing`, answers are read by the suite's line
-// editor in raw mode; without it (or when raw mode cannot be entered) by the terminal's own line
-// editing, which also echoes.
+// How the terminal is used, found once at the start.
+struct TerminalSetup {
+  // Answers are read by the suite's line editor in raw mode; otherwise (or when raw mode cannot
+  // be entered) by the terminal's own line editing, which also echoes.
+  bool editing = false;
+  bool cursor_moves = false;  // TERM names a terminal that takes escape sequences
+  ScreenKind screen_kind = ScreenKind::kNotTerminal;
+};
+
+// The screen and keyboard of a terminal.
 class TerminalIo : public ConsoleIo {
  public:
-  explicit TerminalIo(bool editing) : editing_(editing) { install_signal_handlers(); }
+  explicit TerminalIo(const TerminalSetup& setup) : setup_(setup) { install_signal_handlers(); }
 
   ~TerminalIo() override {
     flush();
@@ -200,7 +221,7 @@ class TerminalIo : public ConsoleIo {
     continue_recorded = 0;
     // Raw mode comes before the prompt is shown, so that nothing typed after it is echoed by
     // the terminal as well.
-    bool raw = editing_ && enter_raw_mode();
+    bool raw = setup_.editing && enter_raw_mode();
     flush();
     if (!raw) return read_cooked(answer);
     AnswerStatus status = edit_answer(column, answer);
@@ -217,6 +238,7 @@ class TerminalIo : public ConsoleIo {
     typed_.clear();
     bool raw = enter_raw_mode();
     for (;;) {
+      resize_recorded = 0;  // nothing is drawn while a key is awaited
       if (interrupt_recorded != 0) {
         interrupt_recorded = 0;  // Ctrl-C from outside counts as the key
         break;
@@ -240,6 +262,8 @@ class TerminalIo : public ConsoleIo {
 
   bool screen_is_terminal() const override { return isatty(kOutput) && terminal_is_usable(); }
 
+  ScreenKind screen_kind() const override { return setup_.screen_kind; }
+
  private:
   // Keeps the text of the screen's current row (what follows the last line end or cursor home),
   // so that the prompt can be shown again when the program resumes after a stop.
@@ -258,7 +282,7 @@ class TerminalIo : public ConsoleIo {
       } else if (byte == '\n' || byte == '\r' || byte == '\f') {
         row_.clear();
       } else if (byte >= 32) {
-        if (row_.size() >= static_cast<std::size_t>(kEditWidth)) row_.clear();
+        // The console ends every row itself, so a row never runs past the screen's width.
         row_ += ch;
       }
     }
@@ -276,7 +300,11 @@ class TerminalIo : public ConsoleIo {
 
   AnswerStatus edit_answer(int column, std::string& answer) {
     LineEditor editor;
-    ScreenLine screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
+    editor.style.utf8 = setup_.screen_kind == ScreenKind::kUtf8Terminal;
+    editor.style.cursor_moves = setup_.cursor_moves;
+    editor.style.width = edit_width(window_columns());
+    ScreenLine screen = start_screen_line(column, editor.style, row_);
+    resize_recorded = 0;
     bool escape_waited = false;
     // What the keys typed so far have drawn, written out before the next wait, so that a paste
     // is drawn in one go.
@@ -300,11 +328,15 @@ class TerminalIo : public ConsoleIo {
         // row's start.
         out += kRowStart;
         out += row_;
-        screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
+        screen = start_screen_line(column, editor.style, row_);
         out += draw(editor, screen);
       }
+      if (resize_recorded != 0) {
+        resize_recorded = 0;
+        out += redraw_for_width(editor, screen, window_columns(), row_);
+      }
       if (!typed_.empty()) {
-        DecodedKey decoded = decode_key(typed_, !escape_waited);
+        DecodedKey decoded = decode_key(typed_, !escape_waited, editor.style.utf8);
         if (decoded.length > 0) {
           escape_waited = false;
           typed_.erase(0, decoded.length);
@@ -355,8 +387,10 @@ class TerminalIo : public ConsoleIo {
         typed_.clear();
         return AnswerStatus::kBreak;
       }
-      // Back from a stop the terminal shows the line itself; nothing is to be drawn again.
+      // Back from a stop the terminal shows the line itself; nothing is to be drawn again, nor
+      // after a resize.
       continue_recorded = 0;
+      resize_recorded = 0;
       std::size_t line_end = typed_.find('\n');
       if (line_end != std::string::npos) {
         answer.append(typed_, 0, line_end);
@@ -379,7 +413,7 @@ class TerminalIo : public ConsoleIo {
     return AnswerStatus::kAnswer;
   }
 
-  bool editing_;
+  TerminalSetup setup_;
   std::string pending_;
   std::string
       typed_;  // bytes typed but not used yet: the rest of a paste waits for the next question
@@ -390,9 +424,14 @@ class TerminalIo : public ConsoleIo {
 }  // namespace
 
 std::unique_ptr<ConsoleIo> make_terminal_console_io() {
+  TerminalSetup setup;
   termios settings;
-  bool editing = isatty(kOutput) && terminal_is_usable() && tcgetattr(kInput, &settings) == 0;
-  return std::make_unique<TerminalIo>(editing);
+  // The editor needs the screen to be the terminal it reads from; TERM decides only whether it
+  // may move the cursor.
+  setup.editing = isatty(kOutput) && tcgetattr(kInput, &settings) == 0;
+  setup.cursor_moves = terminal_is_usable();
+  setup.screen_kind = screen_kind_of(kOutput);
+  return std::make_unique<TerminalIo>(setup);
 }
 
 }  // namespace tk

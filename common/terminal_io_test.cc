@@ -48,6 +48,7 @@ struct PtyOptions {
   int columns = 80;
   const char* term = "xterm";  // nullptr: TERM unset
   std::string output_file;     // standard output goes to this file instead of the terminal
+  const char* locale = "C";    // LC_ALL
 };
 
 // One of the suite's programs on the slave side of a pseudo-terminal of 80x25. The slave stays
@@ -85,6 +86,7 @@ class PtyProgram {
       } else {
         setenv("TERM", options.term, 1);
       }
+      setenv("LC_ALL", options.locale, 1);
       execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -170,6 +172,15 @@ class PtyProgram {
 
   void send(int signal_number) { kill(pid_, signal_number); }
 
+  // Gives the window a new width, as a resize of the terminal's window does; the program hears
+  // of it by SIGWINCH.
+  void set_columns(int columns) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
   // Bytes typed that nobody has read: they would reach the shell after the program.
   int unread_input() const {
     int count = -1;
@@ -254,7 +265,51 @@ struct AnswersCase {
   const char* name;
   std::vector<Answer> answers;
   std::string deck_name;
+  // False where the screen after the answers differs from the plain run's: plain mode counts
+  // columns in bytes, a UTF-8 terminal in cells.
+  bool same_screen_after = true;
 };
+
+// Types the answers of `c` into the generator on a terminal and checks the whole output against
+// a plain run given the answers the program should have taken, as the echoes show them (the
+// plain echo breaks the line after 80 bytes); the deck files must be equal too. `clears` is
+// false where the screen is cleared with a form feed.
+void expect_edited_answers(const AnswersCase& c, const PtyOptions& options = {},
+                           bool clears = true) {
+  SCOPED_TRACE(c.name);
+  TempFolder folder;
+  TempFolder plain_folder;
+  std::string plain_input;
+  std::vector<std::pair<std::string, std::string>> changes;
+  for (const Answer& answer : c.answers) {
+    std::string taken = answer.echo;
+    std::erase(taken, '\n');
+    plain_input += taken + "\n";
+    changes.emplace_back(answer.prompt + answer.echo, answer.prompt + answer.drawn);
+  }
+  testing::RunResult plain = run_program("tkdkgen", plain_folder.path(), plain_input);
+  ASSERT_EQ(plain.status, 0) << plain.output;
+
+  PtyProgram program("tkdkgen", folder.path(), options);
+  for (const Answer& answer : c.answers) {
+    ASSERT_TRUE(program.wait_for(answer.prompt));
+    if (answer.keys.empty()) continue;  // answered by what was typed before
+    ASSERT_TRUE(program.wait_raw());
+    program.type(answer.keys);
+  }
+  EXPECT_EQ(program.wait_exit(), 0);
+  std::string expected = as_terminal_bytes(replaced(plain.output, changes), clears);
+  if (!c.same_screen_after) {
+    const Answer& last = c.answers.back();
+    std::string until = as_terminal_bytes(last.prompt + last.drawn, clears);
+    expected.resize(expected.find(until) + until.size());
+    EXPECT_EQ(program.output().substr(0, expected.size()), expected);
+  } else {
+    EXPECT_EQ(program.output(), expected);
+  }
+  EXPECT_EQ(folder.read(c.deck_name), plain_folder.read(c.deck_name));
+  EXPECT_EQ(describe(program.settings()), describe(program.before()));
+}
 
 // Types the answers into the generator on a terminal and checks the whole output against a
 // plain run given the answers the program should have taken: the same screen, but for the
@@ -303,33 +358,7 @@ TEST(TerminalGenerator, TakesTheEditedAnswers) {
         {kNamePrompt, "", "GAME7.DEK\r\n", "GAME7.DEK\n"}},
        "GAME7.DEK"},
   };
-  for (const AnswersCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFolder folder;
-    TempFolder plain_folder;
-    std::string plain_input;
-    std::vector<std::pair<std::string, std::string>> changes;
-    for (const Answer& answer : c.answers) {
-      std::string taken = answer.echo;
-      std::erase(taken, '\n');
-      plain_input += taken + "\n";
-      changes.emplace_back(answer.prompt + answer.echo, answer.prompt + answer.drawn);
-    }
-    testing::RunResult plain = run_program("tkdkgen", plain_folder.path(), plain_input);
-    ASSERT_EQ(plain.status, 0) << plain.output;
-
-    PtyProgram program("tkdkgen", folder.path());
-    for (const Answer& answer : c.answers) {
-      ASSERT_TRUE(program.wait_for(answer.prompt));
-      if (answer.keys.empty()) continue;  // answered by what was typed before
-      ASSERT_TRUE(program.wait_raw());
-      program.type(answer.keys);
-    }
-    EXPECT_EQ(program.wait_exit(), 0);
-    EXPECT_EQ(program.output(), as_terminal_bytes(replaced(plain.output, changes)));
-    EXPECT_EQ(folder.read(c.deck_name), plain_folder.read(c.deck_name));
-    EXPECT_EQ(describe(program.settings()), describe(program.before()));
-  }
+  for (const AnswersCase& c : cases) expect_edited_answers(c);
 }
 
 struct BreakCase {
@@ -594,67 +623,163 @@ TEST(TerminalInTmux, ShowsTheGeneratorScreenAsAPersonSeesIt) {
   }
 }
 
-struct CookedCase {
-  const char* name;
-  PtyOptions options;
-  bool break_off;
-};
-
-// Where the suite's own editing cannot be used (TERM "dumb" or unset, standard output not a
-// terminal), the terminal's own line editing reads the answers and echoes them; the program
-// does not show them again, and the terminal never leaves its own mode but for the key wait.
-TEST(TerminalGenerator, FallsBackToTheTerminalsOwnLineEditing) {
+// When standard output is not the terminal, the terminal's own line editing reads the answers
+// and echoes them; the program does not show them again, and the terminal never leaves its own
+// mode.
+TEST(TerminalGenerator, LeavesTheEditingToTheTerminalWhenTheOutputGoesElsewhere) {
   TempFolder shared;
-  const CookedCase cases[] = {
-      {"TERM dumb", {80, "dumb", ""}, false},
-      {"TERM unset", {80, nullptr, ""}, false},
-      {"TERM dumb, Ctrl-C", {80, "dumb", ""}, true},
-      {"output to a file", {80, "xterm", shared.file("screen")}, false},
-  };
   TempFolder plain_folder;
   testing::RunResult plain = run_program("tkdkgen", plain_folder.path(), "1\nGAME1.DEK\n");
-  testing::RunResult broken = run_program("tkdkgen", plain_folder.path(), "");
-  for (const CookedCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFolder folder;
-    PtyProgram program("tkdkgen", folder.path(), c.options);
-    bool to_file = !c.options.output_file.empty();
-    if (to_file) {
-      // Lines typed ahead wait in the terminal until the program reads them, one per answer.
-      program.type("1\rGAME1.DEK\r");
-      EXPECT_EQ(program.wait_exit(), 0);
-      EXPECT_EQ(program.output(), "1\r\nGAME1.DEK\r\n");
-      EXPECT_EQ(testing::read_file(c.options.output_file),
-                replaced(plain.output, {{std::string(kNumberPrompt) + "1\n", kNumberPrompt},
-                                        {std::string(kNamePrompt) + "GAME1.DEK\n", kNamePrompt}}));
-    } else if (c.break_off) {
-      ASSERT_TRUE(program.wait_for(kNumberPrompt));
-      EXPECT_NE(program.settings().c_lflag & ICANON, 0u);
-      program.type("\x03");
-      ASSERT_TRUE(program.wait_for("Hit any key to return to system\r\n"));
-      ASSERT_TRUE(program.wait_raw());
-      program.type("k");
-      EXPECT_EQ(program.wait_exit(), 1);
-      EXPECT_EQ(
-          program.output(),
-          as_terminal_bytes(replaced(broken.output, {{std::string(kNumberPrompt) + kBreak,
-                                                      std::string(kNumberPrompt) + "^C" + kBreak}}),
-                            false));
-    } else {
-      for (const char* prompt : {kNumberPrompt, kNamePrompt}) {
-        ASSERT_TRUE(program.wait_for(prompt));
-        EXPECT_NE(program.settings().c_lflag & ICANON, 0u);
-        program.type(prompt == kNumberPrompt ? "1\r" : "GAME1.DEK\r");
-      }
-      EXPECT_EQ(program.wait_exit(), 0);
-      EXPECT_EQ(program.output(), as_terminal_bytes(plain.output, false));
+  TempFolder folder;
+  PtyOptions options;
+  options.output_file = shared.file("screen");
+  PtyProgram program("tkdkgen", folder.path(), options);
+  // Lines typed ahead wait in the terminal until the program reads them, one per answer.
+  program.type("1\rGAME1.DEK\r");
+  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.output(), "1\r\nGAME1.DEK\r\n");
+  EXPECT_EQ(testing::read_file(options.output_file),
+            replaced(plain.output, {{std::string(kNumberPrompt) + "1\n", kNumberPrompt},
+                                    {std::string(kNamePrompt) + "GAME1.DEK\n", kNamePrompt}}));
+  EXPECT_EQ(folder.read("GAME1.DEK"), plain_folder.read("GAME1.DEK"));
+  EXPECT_EQ(describe(program.settings()), describe(program.before()));
+}
+
+// The plain echo of a long answer: a line end after each 80 bytes from the prompt's end at
+// column `column`, as plain mode counts them.
+std::string plain_echo(const std::string& answer, std::size_t column) {
+  std::string echo;
+  for (char ch : answer) {
+    if (column == 80) {
+      echo += '\n';
+      column = 0;
     }
-    EXPECT_EQ(folder.exists("GAME1.DEK"), !c.break_off);
-    if (!c.break_off) {
-      EXPECT_EQ(folder.read("GAME1.DEK"), plain_folder.read("GAME1.DEK"));
-    }
-    EXPECT_EQ(describe(program.settings()), describe(program.before()));
+    echo += ch;
+    ++column;
   }
+  return echo + "\n";
+}
+
+// With TERM "dumb" or unset the same editing rules hold, drawn without escape sequences: the
+// keys are echoed, Backspace rubs the character out, Tab gives blanks, the 256th character
+// beeps, and the cursor keys do nothing. The screen is cleared with a form feed.
+TEST(TerminalGenerator, EditsOnADumbTerminalWithoutEscapeSequences) {
+  const std::string x255(255, 'x');
+  const AnswersCase cases[] = {
+      {"backspace and left",
+       {{kNumberPrompt, "203\x7f\x1b[D5\r", "203\b \b5\r\n", "205\n"},
+        {kNamePrompt, "A\tB\r", "A       B\r\n", "A       B\n"}},
+       "A       B"},
+      {"the 256th character",
+       {{kNumberPrompt, "1\x1b[15~\r", "1\r\n", "1\n"},
+        {kNamePrompt, x255 + "y\r", x255 + "\a\r\n", plain_echo(x255, 53)}},
+       x255},
+  };
+  for (const char* term : {"dumb", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(term ? term : "TERM unset");
+    PtyOptions options;
+    options.term = term;
+    for (const AnswersCase& c : cases) expect_edited_answers(c, options, false);
+  }
+  // Ctrl-C breaks off as at any terminal, with nothing echoed for it.
+  TempFolder plain_folder;
+  testing::RunResult broken = run_program("tkdkgen", plain_folder.path(), "");
+  TempFolder folder;
+  PtyOptions options;
+  options.term = "dumb";
+  PtyProgram program("tkdkgen", folder.path(), options);
+  ASSERT_TRUE(program.wait_for(kNumberPrompt));
+  ASSERT_TRUE(program.wait_raw());
+  program.type("12\x03");
+  ASSERT_TRUE(program.wait_for(kBreak));
+  ASSERT_TRUE(program.wait_raw());
+  program.type("k");
+  EXPECT_EQ(program.wait_exit(), 1);
+  EXPECT_EQ(
+      program.output(),
+      as_terminal_bytes(replaced(broken.output, {{std::string(kNumberPrompt) + kBreak,
+                                                  std::string(kNumberPrompt) + "12" + kBreak}}),
+                        false));
+  EXPECT_EQ(describe(program.settings()), describe(program.before()));
+}
+
+// In a UTF-8 locale the editor works by character and counts cells: two Backspaces after "e
+// acute" and "x" leave nothing of either, a wide character that would cross column 80 starts
+// the next row, a combining mark stays with its letter, and a character whose bytes do not
+// fit in 255 is refused with a beep.
+TEST(TerminalGenerator, EditsUtf8ByCharacterAndCell) {
+  const std::string e_acute = "\xc3\xa9";
+  const std::string wide = "\xe4\xb8\x80";
+  std::string thirteen_wide;
+  for (int i = 0; i < 13; ++i) thirteen_wide += wide;
+  const std::string wrapped = thirteen_wide + wide + "e\xcc\x81";
+  std::string e254;
+  for (int i = 0; i < 127; ++i) e254 += e_acute;
+  auto times = [](const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  const AnswersCase cases[] = {
+      {"backspace takes a whole character",
+       {{kNumberPrompt, "1\r", "1\r\n", "1\n"},
+        {kNamePrompt, e_acute + "x\x7f\x7fy\r", e_acute + "x\x1b[1D\x1b[K\x1b[1D\x1b[Ky\r\n",
+         "y\n"}},
+       "y"},
+      {"a wide character and a combining mark at the wrap",
+       {{kNumberPrompt, "1\r", "1\r\n", "1\n"},
+        {kNamePrompt, wrapped + "\r", thirteen_wide + " \r\n" + wide + "e\x1b[1De\xcc\x81\r\n",
+         plain_echo(wrapped, 53)}},
+       wrapped,
+       false},
+      {"the limit is on bytes",
+       {{kNumberPrompt, "1\r", "1\r\n", "1\n"},
+        {kNamePrompt, e254 + e_acute + "y\r",
+         times(e_acute, 27) + "\r\n" + times(e_acute, 80) + "\r\n" + times(e_acute, 20) + "\ay\r\n",
+         plain_echo(e254 + "y", 53)}},
+       e254 + "y",
+       false},
+  };
+  PtyOptions options;
+  options.locale = "C.UTF-8";
+  for (const AnswersCase& c : cases) expect_edited_answers(c, options);
+}
+
+// A resize while an answer is edited: the prompt's row and the answer are drawn again from the
+// row's start in rows of the new width, counted as the terminal wraps its rows anew.
+TEST(TerminalGenerator, DrawsTheAnswerAgainWhenTheWindowIsResized) {
+  std::string name;
+  for (int i = 0; name.size() < 200; ++i) name += static_cast<char>('a' + i % 26);
+  TempFolder plain_folder;
+  testing::RunResult plain = run_program("tkdkgen", plain_folder.path(), "1\n" + name + "\n");
+  ASSERT_EQ(plain.status, 0);
+  const std::string drawn = name.substr(0, 27) + "\r\n" + name.substr(27, 80) + "\r\n" +
+                            name.substr(107, 80) + "\r\n" + name.substr(187);
+  // At 60 columns each row of 80 takes two; the cursor, 13 columns into the last row, is six
+  // rows below the prompt's.
+  const std::string redrawn = "\x1b[6A\r\x1b[J" + std::string(kNamePrompt) + name.substr(0, 7) +
+                              "\r\n" + name.substr(7, 60) + "\r\n" + name.substr(67, 60) + "\r\n" +
+                              name.substr(127, 60) + "\r\n" + name.substr(187);
+  TempFolder folder;
+  PtyProgram program("tkdkgen", folder.path());
+  ASSERT_TRUE(program.wait_for(kNumberPrompt));
+  ASSERT_TRUE(program.wait_raw());
+  program.type("1\r");
+  ASSERT_TRUE(program.wait_for(kNamePrompt));
+  ASSERT_TRUE(program.wait_raw());
+  program.type(name);
+  ASSERT_TRUE(program.wait_for(name.substr(187)));
+  program.set_columns(60);
+  ASSERT_TRUE(program.wait_for(as_terminal_bytes(redrawn)));
+  program.type("\r");
+  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(
+      program.output(),
+      as_terminal_bytes(replaced(
+          plain.output, {{std::string(kNumberPrompt) + "1\n", std::string(kNumberPrompt) + "1\r\n"},
+                         {std::string(kNamePrompt) + plain_echo(name, 53),
+                          std::string(kNamePrompt) + drawn + redrawn + "\r\n"}})));
+  EXPECT_EQ(folder.read(name), plain_folder.read(name));
 }
 
 // A whole dialogue of the viewer or the deleter typed at the terminal, in a folder that holds
