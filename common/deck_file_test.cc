@@ -1,6 +1,5 @@
 #include "common/deck_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,11 +226,7 @@ TEST(DeckFileTest, IsDeckFileTakesOnlyARegularFile) {
   folder.write("deck.dek", "CoTkDeCk\r\n");
   ASSERT_EQ(symlink("deck.dek", folder.file("link.dek").c_str()), 0);
   ASSERT_EQ(mkdir(folder.file("sub").c_str(), 0777), 0);
-  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0666), 0);
-  // The fifo has a writer that never ends: reading it would wait for ever.
-  int writer = open(folder.file("fifo").c_str(), O_RDWR | O_NONBLOCK);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(write(writer, "CoTkDeCk\r\n", 10), 10);
+  testing::HeldFifo fifo(folder.file("fifo"));
   struct Case {
     std::string name;
     bool deck;
@@ -249,7 +244,6 @@ TEST(DeckFileTest, IsDeckFileTakesOnlyARegularFile) {
     EXPECT_EQ(is_deck_file(console, c.name), c.deck) << c.name;
     EXPECT_EQ(console.files.is_open(1), c.deck) << c.name;
   }
-  close(writer);
 }
 
 // A small deck file with the traps the searches must avoid: keys in the trailer lines, a key

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/deck_file.h"
 #include "tests/run_program.h"
 
 namespace tk {
@@ -529,6 +531,23 @@ std::string run_tmux(const std::string& socket, const std::string& arguments,
   return out;
 }
 
+// The 25 rows that the tmux window on `socket` shows, blanks at the ends of rows dropped.
+std::vector<std::string> tmux_rows(const std::string& socket) {
+  std::string shown = run_tmux(socket, "capture-pane -p -t talvek");
+  std::vector<std::string> rows;
+  std::size_t at = 0;
+  while (at < shown.size() && rows.size() < 25) {
+    std::size_t end = shown.find('\n', at);
+    if (end == std::string::npos) end = shown.size();
+    std::string row = shown.substr(at, end - at);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+    at = end + 1;
+  }
+  rows.resize(25);
+  return rows;
+}
+
 // The 25 rows that a screen shows after `transcript` has been written to it since its last
 // clear, blanks at the ends of rows dropped.
 std::vector<std::string> screen_rows(std::string_view transcript) {
@@ -576,21 +595,7 @@ TEST(TerminalInTmux, ShowsTheGeneratorScreenAsAPersonSeesIt) {
                                        " -y 25 -c " + folder.path() + " " + command,
                                    &status);
     ASSERT_EQ(status, 0) << started;
-    auto capture = [&] {
-      std::string shown = run_tmux(socket, "capture-pane -p -t talvek");
-      std::vector<std::string> rows;
-      std::size_t at = 0;
-      while (at < shown.size() && rows.size() < 25) {
-        std::size_t end = shown.find('\n', at);
-        if (end == std::string::npos) end = shown.size();
-        std::string row = shown.substr(at, end - at);
-        row.erase(row.find_last_not_of(' ') + 1);
-        rows.push_back(row);
-        at = end + 1;
-      }
-      rows.resize(25);
-      return rows;
-    };
+    auto capture = [&] { return tmux_rows(socket); };
     auto wait_screen = [&](const std::vector<std::string>& expected) {
       std::vector<std::string> rows;
       auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -621,6 +626,78 @@ TEST(TerminalInTmux, ShowsTheGeneratorScreenAsAPersonSeesIt) {
     EXPECT_EQ(folder.read("status"), "0\n");
     EXPECT_EQ(folder.read(name), plain_folder.read(name));
   }
+}
+
+// In tmux, which wraps its rows anew when its window changes width, a long answer being edited
+// is drawn again at each width: one copy of the prompt, the prompt's row and the answer in rows
+// of the new width (80 at most), nothing below, and the rows above as they were.
+TEST(TerminalInTmux, DrawsTheAnswerAgainAtEachWindowWidth) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "tmux is not installed; the test of the screen in tmux is skipped";
+  }
+  std::string name;
+  for (int i = 0; name.size() < 200; ++i) name += static_cast<char>('a' + i % 26);
+  TempFolder plain_folder;
+  ASSERT_EQ(run_program("tkdkgen", plain_folder.path(), "1\n" + name + "\n").status, 0);
+  TempFolder folder;
+  std::string socket = "tk-resize-" + std::to_string(getpid());
+  std::string command = "'" + program_path("tkdkgen") + "; echo $? > status; sleep 60'";
+  int status = 0;
+  std::string started = run_tmux(
+      socket, "new-session -d -s talvek -x 80 -y 25 -c " + folder.path() + " " + command, &status);
+  ASSERT_EQ(status, 0) << started;
+  // Waits until the window shows the prompt's row and the answer in rows of `width` from the
+  // prompt's start, the number's row above them and nothing below.
+  auto wait_answer_rows = [&](int width) {
+    const std::string line = std::string(kNamePrompt) + name;
+    std::vector<std::string> rows;
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    do {
+      rows = tmux_rows(socket);
+      std::vector<std::string> expected;
+      auto first = std::find(rows.begin(), rows.end(), line.substr(0, width));
+      if (first != rows.end() && first - rows.begin() >= 2) {
+        expected.assign(rows.begin(), first - 2);
+        expected.push_back("Enter Number: 1");
+        expected.emplace_back();
+        for (std::size_t at = 0; at < line.size(); at += width) {
+          expected.push_back(line.substr(at, width));
+        }
+        expected.resize(25);
+        if (rows == expected) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ADD_FAILURE() << "at width " << width << " the window shows " << ::testing::PrintToString(rows);
+  };
+  auto wait_row = [&](const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::vector<std::string> rows = tmux_rows(socket);
+      if (std::find(rows.begin(), rows.end(), text) != rows.end()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "no row " << text;
+  };
+  wait_row("Enter Number:");
+  run_tmux(socket, "send-keys -t talvek -l 1");
+  run_tmux(socket, "send-keys -t talvek Enter");
+  wait_row("Enter the Name of the DeckFile You Wish to Create: ?");
+  run_tmux(socket, "send-keys -t talvek -l " + name);
+  wait_answer_rows(80);
+  for (int columns : {60, 100, 33, 80}) {
+    run_tmux(socket, "resize-window -t talvek -x " + std::to_string(columns) + " -y 25");
+    wait_answer_rows(std::min(columns, 80));
+  }
+  run_tmux(socket, "send-keys -t talvek Enter");
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!(folder.exists("status") && folder.read("status").find('\n') != std::string::npos) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  run_tmux(socket, "kill-server");
+  EXPECT_EQ(folder.read("status"), "0\n");
+  EXPECT_EQ(folder.read(name), plain_folder.read(name));
 }
 
 // When standard output is not the terminal, the terminal's own line editing reads the answers
@@ -871,6 +948,104 @@ TEST(TerminalViewerAndDeleter, TakeTheEditedAnswers) {
     EXPECT_EQ(program.unread_input(), 0);
     EXPECT_EQ(describe(program.settings()), describe(program.before()));
   }
+}
+
+// Types `answers` into `program_name` on a terminal, each after its prompt, and waits for the
+// end; gives the screen that a plain run shows for them with each answer drawn as the editor
+// draws a plain typed line.
+struct TypedDialogue {
+  std::string expected;  // the plain run's screen as the terminal gets it
+  testing::RunResult plain;
+};
+
+TypedDialogue type_dialogue(PtyProgram& program, const std::string& program_name,
+                            const std::string& plain_folder,
+                            const std::vector<std::pair<std::string, std::string>>& answers) {
+  std::string plain_input;
+  std::vector<std::pair<std::string, std::string>> changes;
+  for (const auto& [prompt, answer] : answers) {
+    plain_input += answer + "\n";
+    changes.emplace_back(prompt + answer + "\n", prompt + answer + "\r\n");
+  }
+  TypedDialogue dialogue;
+  dialogue.plain = run_program(program_name, plain_folder, plain_input);
+  for (const auto& [prompt, answer] : answers) {
+    if (!program.wait_for(as_terminal_bytes(prompt)) || !program.wait_raw()) break;
+    program.type(answer + "\r");
+  }
+  dialogue.expected = as_terminal_bytes(replaced(dialogue.plain.output, changes));
+  return dialogue;
+}
+
+// A deck file from the other player whose card line and number line hold escape sequences
+// (retitle the window, turn the text red, set the clipboard) and a PC character set letter: the
+// terminal gets visible stand-ins in their place, the layout unchanged, while the card output
+// file and a piped transcript keep every byte.
+TEST(TerminalViewer, ShowsTheBytesOfAFileAsVisibleStandIns) {
+  const std::string card_line = "201 \x1b]0;PWNED\a\x1b[31mRed card \x82 A1H ";
+  const std::string number_line = "Number =      \x1b]52;c;cHduZWQ=\a 7 ";
+  const std::string deck =
+      "\r\n" + std::string(kDeckHeader) + "\r\n" + std::string(78, '-') + "\r\n" + card_line +
+      "\r\n\r\nCoTkDeCk\r\n\r\nFile Name =   evil.dek\r\n" + number_line + "\r\n";
+  const std::string view_prompt = "Enter the Number for the Card You Wish to View: ";
+  const std::vector<std::pair<std::string, std::string>> answers = {
+      {"Please Enter Your Deck File Name: ", "evil.dek"},
+      {"Enter Output Type, S (Screen), F (File), B (Both): ", "B"},
+      {"or Return for Default File <CARDS.TK> : ", ""},
+      {view_prompt, "NUMBER"},
+      {"Do You Want to Quit (Y or N): ", "n"},
+      {view_prompt, "201"},
+      {"Enter the Next Number or Return to Exit: ", ""},
+  };
+  struct Case {
+    const char* locale;
+    std::string letter;  // how the terminal shows the PC character set's 0x82
+  };
+  for (const Case& c : {Case{"C", "M-^B"}, Case{"C.UTF-8", "\xc3\xa9"}}) {
+    SCOPED_TRACE(c.locale);
+    TempFolder folder;
+    TempFolder plain_folder;
+    folder.write("evil.dek", deck);
+    plain_folder.write("evil.dek", deck);
+    PtyOptions options;
+    options.locale = c.locale;
+    PtyProgram program("tkdkview", folder.path(), options);
+    TypedDialogue dialogue = type_dialogue(program, "tkdkview", plain_folder.path(), answers);
+    EXPECT_EQ(program.wait_exit(), 0);
+    // The piped transcript has the bytes as they are.
+    ASSERT_NE(dialogue.plain.output.find("\n" + card_line + "\n"), std::string::npos);
+    ASSERT_NE(dialogue.plain.output.find("\f" + number_line + "\n"), std::string::npos);
+    EXPECT_EQ(program.output(),
+              replaced(dialogue.expected,
+                       {{number_line, "Number =      ^[]52;c;cHduZWQ=^G 7 "},
+                        {card_line, "201 ^[]0;PWNED^G^[[31mRed card " + c.letter + " A1H "}}));
+    EXPECT_EQ(program.output().find("\x1b]"), std::string::npos);
+    EXPECT_EQ(program.output().find('\a'), std::string::npos);
+    EXPECT_EQ(folder.read("CARDS.TK"),
+              "\r\nCARDS From Deckfile <EVIL.DEK>\r\n\r\n" + card_line + "\r\n");
+    EXPECT_EQ(folder.read("CARDS.TK"), plain_folder.read("CARDS.TK"));
+    EXPECT_EQ(folder.read("evil.dek"), deck);
+  }
+}
+
+// A deck file name that reaches a device that never ends or a fifo whose writer never stops is
+// answered at once as a file that is no deck file, and the dialogue goes on.
+TEST(TerminalViewer, AnswersADeviceOrAFifoAtOnce) {
+  TempFolder folder;
+  TempFolder plain_folder;
+  testing::HeldFifo held(folder.file("held"));
+  testing::HeldFifo plain_held(plain_folder.file("held"));
+  const std::string another = "Do You Wish to Enter Another File Name? (Y or N) :";
+  PtyProgram program("tkdkview", folder.path());
+  TypedDialogue dialogue =
+      type_dialogue(program, "tkdkview", plain_folder.path(),
+                    {{"Please Enter Your Deck File Name: ", "/dev/zero"},
+                     {"/DEV/ZERO Is Not a DeckFile for Talvek!\n\n" + another, "y"},
+                     {"Please Enter Your Deck File Name: ", "held"},
+                     {"HELD Is Not a DeckFile for Talvek!\n\n" + another, "n"}});
+  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(dialogue.plain.status, 0);
+  EXPECT_EQ(program.output(), dialogue.expected);
 }
 
 }  // namespace

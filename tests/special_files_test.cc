@@ -2,9 +2,7 @@
 // other end or with a writer that never ends, the null and zero devices and a folder. No open
 // ever waits for a fifo's other end, a deck file name that reaches no regular file is answered
 // at once, and the deck file is left as it was.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -47,21 +45,6 @@ std::string not_a_deck(const std::string& name, const std::string& shown) {
   return opening() + deck_prompt(name) + kClear + shown + " Is Not a DeckFile for Talvek!\n\n" +
          kAnotherName + "n\n" + closing();
 }
-
-// A fifo that a writer holds open, with the magic text in it: reading it would never end.
-class HeldFifo {
- public:
-  explicit HeldFifo(const std::string& path) {
-    EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
-    writer_ = open(path.c_str(), O_RDWR | O_NONBLOCK);
-    EXPECT_GE(writer_, 0);
-    EXPECT_EQ(write(writer_, "CoTkDeCk\r\n", 10), 10);
-  }
-  ~HeldFifo() { close(writer_); }
-
- private:
-  int writer_ = -1;
-};
 
 struct ViewerCase {
   const char* what;
