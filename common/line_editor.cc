@@ -505,15 +505,15 @@ EditResult apply_key(LineEditor& editor, const Key& key) {
 }
 
 int edit_width(int columns) {
-  if (columns <= 0) return kEditWidth;
-  return std::clamp(columns, kNarrowestEdit, kEditWidth);
+  if (columns <= 0) return kScreenWidth;
+  return std::clamp(columns, kNarrowestEdit, kScreenWidth);
 }
 
 ScreenLine start_screen_line(int start_column, EditStyle style, std::string_view prompt_row) {
   ScreenLine screen;
-  style.width = std::clamp(style.width, kNarrowestEdit, kEditWidth);
+  style.width = std::clamp(style.width, kNarrowestEdit, kScreenWidth);
   screen.style = style;
-  screen.start_column = std::clamp(start_column, 0, kEditWidth);
+  screen.start_column = std::clamp(start_column, 0, kScreenWidth);
   screen.cell = start_cell(screen);
   // A prompt that filled its row leaves the cursor at the row's end.
   screen.at_row_end =

@@ -9,13 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/console_io.h"
+
 namespace tk {
 
 /// The most bytes an answer holds; a character that does not fit whole is refused with a beep.
 inline constexpr std::size_t kAnswerLimit = 255;
-
-/// The screen width at which an answer being edited continues on the next row.
-inline constexpr int kEditWidth = 80;
 
 /// What the terminal is, as far as editing and drawing an answer go.
 struct EditStyle {
@@ -25,8 +24,8 @@ struct EditStyle {
   // The terminal takes cursor moves and erases; without them only the end of the answer
   // changes, and the keys that move the cursor are ignored.
   bool cursor_moves = true;
-  // The row width: kEditWidth, or the window's when that is narrower (at least 2).
-  int width = kEditWidth;
+  // The row width: kScreenWidth, or the window's when that is narrower (at least 2).
+  int width = kScreenWidth;
 };
 
 /// What one key typed at the keyboard asks the line editor to do.

@@ -229,7 +229,7 @@ TEST(LineEditor, EditsTheAnswerAndDrawsEachChange) {
 // In a UTF-8 locale the keys act on characters and the screen counts cells: a wide character
 // takes two, a combining mark none and stays with its letter; the limit stays one of bytes.
 TEST(LineEditor, EditsUtf8ByCharacterAndCell) {
-  const EditStyle utf8{true, true, kEditWidth};
+  const EditStyle utf8{true, true, kScreenWidth};
   const std::string x254(254, 'x');
   const std::string e_acute = "\xc3\xa9";
   const std::string wide = "\xe4\xb8\x80";  // one ideograph, two cells
@@ -275,8 +275,8 @@ TEST(LineEditor, EditsUtf8ByCharacterAndCell) {
 // escape sequences: what is typed is echoed, what is taken back is rubbed out with backspace,
 // blank, backspace, and the keys that move the cursor do nothing.
 TEST(LineEditor, EditsAtTheEndWithoutCursorMoves) {
-  const EditStyle dumb{false, false, kEditWidth};
-  const EditStyle dumb_utf8{true, false, kEditWidth};
+  const EditStyle dumb{false, false, kScreenWidth};
+  const EditStyle dumb_utf8{true, false, kScreenWidth};
   const std::string x255(255, 'x');
   const std::string wide = "\xe4\xb8\x80";
   const EditCase cases[] = {
@@ -551,7 +551,7 @@ std::vector<std::string> expected_cells(std::size_t prompt_cells, std::string_vi
 // full row, resting there).
 void expect_screen(const ModelTerminal& terminal, int first_row, std::size_t prompt_cells,
                    const LineEditor& editor, const std::string& where) {
-  int edit = std::min(terminal.width(), kEditWidth);
+  int edit = std::min(terminal.width(), kScreenWidth);
   std::vector<std::string> cells =
       expected_cells(prompt_cells, editor.text, editor.style.utf8, edit);
   std::vector<std::string> before_cursor =
@@ -641,7 +641,7 @@ TEST(LineEditor, ScreenFollowsTheEditorAcrossTheWrap) {
           if (HasFatalFailure()) return;
         }
         terminal.feed(end_answer(editor, screen));
-        std::size_t end_cell = expected_cells(start, editor.text, utf8, kEditWidth).size();
+        std::size_t end_cell = expected_cells(start, editor.text, utf8, kScreenWidth).size();
         int rows_used = static_cast<int>((end_cell == 0 ? 0 : (end_cell - 1) / 80) + 1);
         EXPECT_EQ(terminal.row(), first_row + rows_used);
         EXPECT_EQ(terminal.col(), 0);
@@ -713,7 +713,7 @@ TEST(LineEditor, DrawsTheAnswerAgainWhenTheWindowChangesWidth) {
       int first_row = terminal.resize(c.after, prompt_row);
       terminal.feed(redraw_for_width(editor, screen, c.after, prompt));
       if (HasFatalFailure()) return;
-      EXPECT_EQ(editor.style.width, std::min(c.after, kEditWidth));
+      EXPECT_EQ(editor.style.width, std::min(c.after, kScreenWidth));
       ASSERT_EQ(terminal.at(first_row - 1, 0), "o") << "the output before it is kept";
       expect_screen(terminal, first_row, c.start, editor, "after the resize");
       if (HasFatalFailure()) return;

@@ -34,10 +34,10 @@ class TextFiles {
   /// Opens `name` exactly as given on `channel`; raises the numbered error of a failure, and 55
   /// when a file opened for writing or appending is already open on any channel.
   void open(const std::string& name, FileMode mode, int channel);
-  // A device or a fifo may never end, or hold the reading for ever; the open does not wait.
-  /// Opens `name` for reading as open does, but only when it reaches a regular file (through
-  /// links or not): false, with the channel left closed, for anything else.
+  /// Opens `name` for reading as open does, but only when it reaches a regular file.
   bool open_regular(const std::string& name, int channel);
+  // Through links or not. False, with the channel left closed, for anything else: a device or a
+  // fifo may never end, or hold the reading for ever. The open does not wait.
   /// Writes out pending text and closes the channel; closing a channel that is not open does
   /// nothing. Raises the numbered error when the pending text cannot be written.
   void close(int channel);

@@ -11,7 +11,6 @@
 
 #include "tests/run_program.h"
 #include "tests/screens.h"
-#include "viewer/viewer_test_screens.h"
 
 namespace tk::testing {
 namespace {
