@@ -5,10 +5,11 @@
 
 namespace tk {
 
-// Control characters are never shown as they are, so they have no width here.
-/// The cells that the printable character `code` takes: 0 for a combining mark or another
-/// character that joins the one before it, 2 for a wide (East Asian) character, else 1.
+/// The cells that the printable character `code` takes on a terminal.
 int cell_width(char32_t code);
+// 0 for a combining mark or another character that joins the one before it, 2 for a wide (East
+// Asian) character, else 1. Control characters are never shown as they are, so they have no
+// width here.
 
 }  // namespace tk
 

@@ -23,9 +23,9 @@ struct Utf8Character {
   std::size_t length = 1;  // its bytes; 1 for kInvalid, the bytes there are for kIncomplete
 };
 
-// Overlong forms, surrogates and codes past U+10FFFF are not well formed.
 /// Decodes the first character of `bytes`, which are not empty.
 Utf8Character decode_utf8(std::string_view bytes);
+// Overlong forms, surrogates and codes past U+10FFFF are not well formed.
 
 /// Appends the UTF-8 bytes of `code` (at most U+10FFFF) to `out`.
 void append_utf8(std::string& out, char32_t code);
