@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "common/utf8.h"
+
 namespace tk {
 
 namespace {
@@ -67,24 +69,6 @@ bool composes_by_number(const ConsoleKeyEvent& event) {
   if (key >= kNumpad0 && key <= kNumpad9) return true;
   return key == kInsert || key == kEnd || key == kDown || key == kNext || key == kLeft ||
          key == kClear || key == kRight || key == kHome || key == kUp || key == kPrior;
-}
-
-void append_utf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xc0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3f));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xe0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code_point & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code_point & 0x3f));
-  }
 }
 
 bool is_high_surrogate(char16_t unit) {

@@ -143,6 +143,8 @@ void give_back_for_good() noexcept {
 std::atomic<bool> interrupt_recorded{false};
 std::atomic<bool> continue_recorded{false};
 HANDLE interrupt_event = nullptr;
+// Set when the console's records tell of a new size of its screen buffer.
+bool resize_recorded = false;
 // Ctrl-C is recorded only once the reading loops look at the records (at a terminal); before
 // that, and in plain mode, it ends the program as it would have.
 std::atomic<bool> interrupts_watched{false};
@@ -189,12 +191,12 @@ void guard_the_console() {
 // ---- The screen ------------------------------------------------------------------------------
 
 // How the screen takes the escape sequences of the shared code.
-enum class ScreenKind {
+enum class Drawing {
   kUnknown,
   kSequences,  // the console carries them out itself (Windows 10 and later)
   kCalls,      // they are carried out here, through the console's own calls
 };
-ScreenKind screen_kind = ScreenKind::kUnknown;
+Drawing drawing = Drawing::kUnknown;
 
 // A console that accepts the mode of escape sequences may still not carry them out (Wine's
 // takes the mode and writes the sequences as text). Saving and restoring the cursor moves it
@@ -229,8 +231,8 @@ bool carries_out_sequences(HANDLE output) {
 // column written leaves the cursor there until the next byte, and a line feed is only a line
 // feed (the line ends written turn into CR LF, as a terminal's output processing does).
 void choose_screen() {
-  if (screen_kind != ScreenKind::kUnknown) return;
-  screen_kind = ScreenKind::kCalls;
+  if (drawing != Drawing::kUnknown) return;
+  drawing = Drawing::kCalls;
   HANDLE output = console_output();
   DWORD mode;
   if (!GetConsoleMode(output, &mode)) return;
@@ -238,7 +240,7 @@ void choose_screen() {
   DWORD sequences = mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
                     ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
   if (change(Setting::kOutputMode, sequences) && carries_out_sequences(output)) {
-    screen_kind = ScreenKind::kSequences;
+    drawing = Drawing::kSequences;
     return;
   }
   undo_down_to(mark);
@@ -416,7 +418,8 @@ bool read_records() {
   DWORD count = 0;
   if (!ReadConsoleInputW(console_input(), records, 64, &count)) return false;
   for (DWORD i = 0; i < count; ++i) {
-    if (records[i].EventType != KEY_EVENT) continue;  // mouse, focus, window size
+    if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) resize_recorded = true;
+    if (records[i].EventType != KEY_EVENT) continue;  // the mouse, focus, menus
     const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
     ConsoleKeyEvent event;
     event.virtual_key = key.wVirtualKeyCode;
@@ -439,6 +442,18 @@ bool takes_escape_sequences(const File& screen) {
   return is_terminal(screen);
 }
 
+// The console's own code page: UTF-8 while the program runs.
+bool locale_is_utf8() {
+  return GetConsoleOutputCP() == CP_UTF8;
+}
+
+// A console's rows are as wide as its screen buffer, which can be wider than its window.
+int window_columns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console_output(), &info)) return 0;
+  return info.dwSize.X;
+}
+
 bool terminal_settings_readable() {
   return is_console(console_input());
 }
@@ -458,18 +473,26 @@ bool take_continue() {
   return continue_recorded.exchange(false);
 }
 
+bool take_resize() {
+  bool recorded = resize_recorded;
+  resize_recorded = false;
+  return recorded;
+}
+
 void record_continue() {
   continue_recorded = true;
 }
 
-// Keys come as records, unechoed, Ctrl-C among them where the console gives it as a key.
+// Keys come as records, unechoed, Ctrl-C among them where the console gives it as a key; a new
+// size of the screen buffer comes as a record too.
 bool enter_raw_mode() noexcept {
   if (raw_mark != kNotRaw) return true;
   DWORD mode;
   if (!GetConsoleMode(console_input(), &mode)) return false;
   std::size_t mark = undo_count;
   DWORD raw =
-      mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+      (mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT)) |
+      ENABLE_WINDOW_INPUT;
   if (!change(Setting::kInputMode, raw)) return false;
   raw_mark = mark;
   return true;
@@ -494,7 +517,7 @@ KeyWait wait_for_keys(int timeout_milliseconds) {
   if (raw_mark != kNotRaw && !typed.empty()) return KeyWait::kReadable;
   ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout_milliseconds);
   for (;;) {
-    if (interrupt_recorded || continue_recorded) return KeyWait::kSignal;
+    if (interrupt_recorded || continue_recorded || resize_recorded) return KeyWait::kSignal;
     DWORD wait = INFINITE;
     if (timeout_milliseconds >= 0) {
       ULONGLONG now = GetTickCount64();
@@ -508,6 +531,7 @@ KeyWait wait_for_keys(int timeout_milliseconds) {
     if (raw_mark == kNotRaw) return KeyWait::kReadable;  // the console's own line editing reads
     if (!read_records()) return KeyWait::kGone;
     if (!typed.empty()) return KeyWait::kReadable;
+    if (resize_recorded) return KeyWait::kSignal;
   }
 }
 
@@ -530,7 +554,7 @@ void show(const File& screen, std::string_view bytes) {
     return;
   }
   choose_screen();
-  if (screen_kind == ScreenKind::kCalls) {
+  if (drawing == Drawing::kCalls) {
     called_screen.show(output, bytes);
     return;
   }
