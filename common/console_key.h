@@ -12,37 +12,41 @@ namespace tk {
 // The values below are the console's own; the Windows side checks them against its headers.
 
 /// Control key states of a console key event that the translation looks at.
-inline constexpr std::uint32_t kRightAltPressed = 0x0001;
-inline constexpr std::uint32_t kLeftAltPressed = 0x0002;
-inline constexpr std::uint32_t kRightCtrlPressed = 0x0004;
-inline constexpr std::uint32_t kLeftCtrlPressed = 0x0008;
-inline constexpr std::uint32_t kShiftPressed = 0x0010;
-inline constexpr std::uint32_t kEnhancedKey = 0x0100;
+enum ControlKeyState : std::uint32_t {
+  kRightAltPressed = 0x0001,
+  kLeftAltPressed = 0x0002,
+  kRightCtrlPressed = 0x0004,
+  kLeftCtrlPressed = 0x0008,
+  kShiftPressed = 0x0010,
+  kEnhancedKey = 0x0100,  // a key of the block between the letters and the keypad
+};
 
-/// Virtual key codes that the translation knows.
 namespace virtual_key {
-inline constexpr std::uint16_t kBack = 0x08;
-inline constexpr std::uint16_t kTab = 0x09;
-inline constexpr std::uint16_t kClear = 0x0c;
-inline constexpr std::uint16_t kReturn = 0x0d;
-inline constexpr std::uint16_t kShift = 0x10;
-inline constexpr std::uint16_t kControl = 0x11;
-inline constexpr std::uint16_t kMenu = 0x12;  // Alt
-inline constexpr std::uint16_t kEscape = 0x1b;
-inline constexpr std::uint16_t kPrior = 0x21;  // Page Up
-inline constexpr std::uint16_t kNext = 0x22;   // Page Down
-inline constexpr std::uint16_t kEnd = 0x23;
-inline constexpr std::uint16_t kHome = 0x24;
-inline constexpr std::uint16_t kLeft = 0x25;
-inline constexpr std::uint16_t kUp = 0x26;
-inline constexpr std::uint16_t kRight = 0x27;
-inline constexpr std::uint16_t kDown = 0x28;
-inline constexpr std::uint16_t kInsert = 0x2d;
-inline constexpr std::uint16_t kDelete = 0x2e;
-inline constexpr std::uint16_t kNumpad0 = 0x60;
-inline constexpr std::uint16_t kNumpad9 = 0x69;
-inline constexpr std::uint16_t kF1 = 0x70;
-inline constexpr std::uint16_t kF12 = 0x7b;
+/// Virtual key codes that the translation knows.
+enum Code : std::uint16_t {
+  kBack = 0x08,
+  kTab = 0x09,
+  kClear = 0x0c,
+  kReturn = 0x0d,
+  kShift = 0x10,
+  kControl = 0x11,
+  kMenu = 0x12,  // Alt
+  kEscape = 0x1b,
+  kPrior = 0x21,  // Page Up
+  kNext = 0x22,   // Page Down
+  kEnd = 0x23,
+  kHome = 0x24,
+  kLeft = 0x25,
+  kUp = 0x26,
+  kRight = 0x27,
+  kDown = 0x28,
+  kInsert = 0x2d,
+  kDelete = 0x2e,
+  kNumpad0 = 0x60,
+  kNumpad9 = 0x69,
+  kF1 = 0x70,
+  kF12 = 0x7b,
+};
 }  // namespace virtual_key
 
 /// One key event as the console reports it.
