@@ -1,5 +1,5 @@
 // The Windows programs at a real console: each runs under Wine in a tmux window, which gives it
-// a console of 80 by 25 on a terminal; keys are typed with send-keys, and what the window shows
+// a console of the window's size on a terminal; keys are typed with send-keys, and what it shows
 // is compared, row for row, with what the Linux programs show for the same answers. Each program
 // runs under tk_console_check.exe, which reports the console's modes and code pages before and
 // after it and its exit status.
