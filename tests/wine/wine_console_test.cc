@@ -25,8 +25,9 @@ namespace {
 using testing::run_program;
 using testing::TempFolder;
 
-// A Wine that has to start its server first takes a few seconds before the first screen.
-constexpr auto kPatience = std::chrono::seconds(20);
+// A Wine that has to start its server first takes a few seconds before the first screen, and
+// on a loaded machine a run of the first tests in a new Wine prefix took nine seconds a program.
+constexpr auto kPatience = std::chrono::seconds(30);
 constexpr int kRows = 25;
 // The width of the screen, and of an answer's rows on a wider one: the programs end those rows
 // themselves. The lines longer than that in these tests are answers.
