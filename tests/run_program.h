@@ -1,7 +1,9 @@
 #ifndef TK_TESTS_RUN_PROGRAM_H_
 #define TK_TESTS_RUN_PROGRAM_H_
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <map>
 #include <string>
@@ -68,6 +70,7 @@ std::string program_path(const std::string& name);
 RunResult run_program(const std::string& name, const std::string& folder, const std::string& input,
                       const RunOptions& options = {});
 
+#ifndef _WIN32
 /// Lowers this process's file size limit while it lives; a program started meanwhile inherits
 /// it and finds a write past it fail as a full disk.
 class FileSizeLimit {
@@ -87,6 +90,7 @@ class FileSizeLimit {
  private:
   rlimit saved_{};
 };
+#endif
 
 /// Reads the file at `path` whole; fails the test when it cannot be read.
 std::string read_file(const std::string& path);
