@@ -112,6 +112,7 @@ void prepare_process() noexcept {
   // A file size limit then shows up as a failed write (EFBIG, "Disk full"), and a closed pipe
   // as lost screen output, instead of a signal that kills the program.
   platform::ignore_file_size_and_pipe_signals();
+  platform::use_utf8_console();
 }
 
 }  // namespace tk

@@ -77,12 +77,25 @@ const char* find_byte(const char* begin, const char* end, char byte) {
   return found != nullptr ? static_cast<const char*>(found) : end;
 }
 
+// The last `byte` of the `size` bytes at `begin`, or nullptr: glibc's memrchr, and a plain loop
+// where the C library has none (MinGW).
+const char* find_last_byte(const char* begin, std::size_t size, char byte) {
+#if defined(__GLIBC__)
+  return static_cast<const char*>(::memrchr(begin, byte, size));
+#else
+  for (const char* p = begin + size; p != begin;) {
+    if (*--p == byte) return p;
+  }
+  return nullptr;
+#endif
+}
+
 // Just after the last CR or LF in [begin, end): the start of the line that holds `end`, when
 // `begin` starts a line.
 const char* after_last_line_end(const char* begin, const char* end) {
   std::size_t size = static_cast<std::size_t>(end - begin);
-  const char* last = static_cast<const char*>(::memrchr(begin, kCarriageReturn, size));
-  const char* line_feed = static_cast<const char*>(::memrchr(begin, kLineFeed, size));
+  const char* last = find_last_byte(begin, size, kCarriageReturn);
+  const char* line_feed = find_last_byte(begin, size, kLineFeed);
   if (last == nullptr || (line_feed != nullptr && line_feed > last)) last = line_feed;
   return last != nullptr ? last + 1 : begin;
 }
@@ -150,9 +163,16 @@ const char* search_text(const char* begin, const char* end, std::string_view tex
     begin += 16;
   }
 #endif
+#if defined(__GLIBC__)
   const void* found =
       ::memmem(begin, static_cast<std::size_t>(end - begin), text.data(), text.size());
   return found != nullptr ? static_cast<const char*>(found) : end;
+#else
+  // Where the C library has no memmem (MinGW), the standard search.
+  std::string_view rest(begin, static_cast<std::size_t>(end - begin));
+  std::size_t at = rest.find(text);
+  return at == std::string_view::npos ? end : begin + at;
+#endif
 }
 
 }  // namespace

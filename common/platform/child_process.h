@@ -25,6 +25,12 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
 // stream, and starts with every signal as a program usually finds it. Raises 7 when the system has
 // too little memory to start it, 5 for any other failed start, 57 when the wait fails.
 
+/// The running program's arguments after its own name, as `main` got them in `argc` and `argv`.
+std::vector<std::string> program_arguments(int argc, char** argv);
+// On Windows a program gets one command line, which the command interpreter reads its own way:
+// there the arguments are the first word after the program's name ("/C") and the rest of the
+// line after one blank, as it stands (the command text), whatever `argv` says.
+
 /// The absolute path of the running program, or "" when the system does not tell it.
 std::string own_program_path();
 

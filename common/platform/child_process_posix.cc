@@ -78,6 +78,10 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   return ChildOutcome{false, WEXITSTATUS(status)};
 }
 
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::string own_program_path() {
   char buffer[4096];
   ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
