@@ -93,4 +93,24 @@ const char* const* environment_entries() {
   return environ;
 }
 
+std::optional<std::string> environment_value(const char* const* environment, std::string_view name) {
+  for (const char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    if (text.size() > name.size() && text.substr(0, name.size()) == name &&
+        text[name.size()] == '=') {
+      return std::string(text.substr(name.size() + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+std::string quoted_for_interpreter(const std::string& name) {
+  if (name.find('"') != std::string::npos) throw Error(kBadFileName);
+  return name.find(' ') == std::string::npos ? name : "\"" + name + "\"";
+}
+
+std::string program_file_name(std::string_view name) {
+  return std::string(name);
+}
+
 }  // namespace tk::platform

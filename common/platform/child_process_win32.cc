@@ -210,4 +210,31 @@ const char* const* environment_entries() {
   return entries.data();
 }
 
+std::optional<std::string> environment_value(const char* const* environment, std::string_view name) {
+  for (const char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    std::string_view entry_name = name_of(text);
+    if (entry_name.size() != name.size() || entry_name.size() == text.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i) {
+      auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+      same = upper(entry_name[i]) == upper(name[i]);
+    }
+    if (!same) continue;
+    std::string value(text.substr(name.size() + 1));
+    if (value.empty()) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
+}
+
+std::string quoted_for_interpreter(const std::string& name) {
+  if (name.find_first_of("\"%!") != std::string::npos) throw Error(kBadFileName);
+  return "\"" + name + "\"";
+}
+
+std::string program_file_name(std::string_view name) {
+  return std::string(name) + ".exe";
+}
+
 }  // namespace tk::platform
