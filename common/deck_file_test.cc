@@ -1,7 +1,5 @@
 #include "common/deck_file.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -21,24 +19,9 @@ namespace {
 
 using testing::error_of;
 using testing::FakeConsoleIo;
+using testing::InFolder;
 using testing::TempFolder;
 using namespace std::string_literals;
-
-// Works in `folder` for the life of the object: the temporary deck file is always made in the
-// current folder.
-class InFolder {
- public:
-  explicit InFolder(const TempFolder& folder) {
-    char* here = getcwd(nullptr, 0);
-    saved_ = here;
-    free(here);
-    EXPECT_EQ(chdir(folder.path().c_str()), 0);
-  }
-  ~InFolder() { EXPECT_EQ(chdir(saved_.c_str()), 0); }
-
- private:
-  std::string saved_;
-};
 
 // Made-up catalogue data: 75 characters ending in the card number and a blank.
 struct MadeUpDeck {
@@ -99,7 +82,7 @@ TEST(DeckFileTest, WriteDeckFileGivesTheWholeFile) {
 }
 
 TEST(DeckFileTest, WriteDeckFileRaisesDiskFullAndClosesTheChannel) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const MadeUpDeck deck;
   FakeConsoleIo io;
   Console console(io);
@@ -120,16 +103,23 @@ TEST(DeckFileTest, WriteDeckFileRefusesAFileThatIsOpen) {
     FileMode mode;
     int channel;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"read on channel 2", "deck.dek", FileMode::kInput, 2},
-      {"appended to on channel 3 through a link", "link.dek", FileMode::kAppend, 3},
+      {"appended to on channel 3 under a second name (a hard link)", "hard.dek",
+       FileMode::kAppend, 3},
       {"channel 1 holds another file", "other.txt", FileMode::kInput, 1},
   };
+  // The C runtime of Windows makes no symbolic links.
+  const bool symbolic_links = testing::makes_symbolic_links();
+  if (symbolic_links) {
+    cases.push_back({"appended to on channel 3 through a link", "link.dek", FileMode::kAppend, 3});
+  }
   for (const Case& c : cases) {
     TempFolder folder;
     folder.write("deck.dek", "old deck\r\n");
     folder.write("other.txt", "other\r\n");
-    ASSERT_EQ(symlink("deck.dek", folder.file("link.dek").c_str()), 0);
+    std::filesystem::create_hard_link(folder.file("deck.dek"), folder.file("hard.dek"));
+    if (symbolic_links) std::filesystem::create_symlink("deck.dek", folder.file("link.dek"));
     FakeConsoleIo io;
     Console console(io);
     console.files.open(folder.file(c.opened), c.mode, c.channel);
@@ -147,10 +137,10 @@ TEST(DeckFileTest, WriteDeckFileRefusesAFileThatIsOpen) {
                         ? "-> " + std::filesystem::read_symlink(entry.path()).string()
                         : folder.read(name);
     }
-    EXPECT_EQ(files, (std::map<std::string, std::string>{{"deck.dek", "old deck\r\n"},
-                                                         {"link.dek", "-> deck.dek"},
-                                                         {"other.txt", "other\r\n"}}))
-        << c.what;
+    std::map<std::string, std::string> expected = {
+        {"deck.dek", "old deck\r\n"}, {"hard.dek", "old deck\r\n"}, {"other.txt", "other\r\n"}};
+    if (symbolic_links) expected["link.dek"] = "-> deck.dek";
+    EXPECT_EQ(files, expected) << c.what;
   }
 }
 
@@ -297,7 +287,7 @@ TEST(DeckFileTest, RewriteWithoutLeavesOutEveryMatchingCardLine) {
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    InFolder here(folder);
+    InFolder here(folder.path());
     folder.write("deck.dek", c.deck);
     FakeConsoleIo io;
     Console console(io);
@@ -314,7 +304,7 @@ TEST(DeckFileTest, RewriteWithoutLeavesOutEveryMatchingCardLine) {
 
 TEST(DeckFileTest, RewriteWithoutAMissingDeckFileClosesTheTemporaryFile) {
   TempFolder folder;
-  InFolder here(folder);
+  InFolder here(folder.path());
   folder.write(std::string(kTemporaryDeckFile), "earlier search\r\n");
   FakeConsoleIo io;
   Console console(io);
@@ -327,7 +317,7 @@ TEST(DeckFileTest, RewriteWithoutAMissingDeckFileClosesTheTemporaryFile) {
 
 TEST(DeckFileTest, RewriteWithoutRefusesTheTemporaryFileAsTheDeckFile) {
   TempFolder folder;
-  InFolder here(folder);
+  InFolder here(folder.path());
   const std::string name(kTemporaryDeckFile);
   folder.write(name, kSmallDeck);
   FakeConsoleIo io;

@@ -40,6 +40,23 @@ class TempFolder {
   std::string path_;
 };
 
+/// True where the system makes symbolic links: POSIX, not the C runtime of Windows.
+bool makes_symbolic_links();
+
+/// Works in `folder` while it lives, and goes back to the folder it was in.
+class InFolder {
+ public:
+  /// Moves into `folder`.
+  explicit InFolder(const std::string& folder);
+  /// Moves back.
+  ~InFolder();
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::string saved_;
+};
+
 /// What a program run gave.
 struct RunResult {
   /// Everything the program wrote to standard output.

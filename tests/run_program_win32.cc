@@ -180,6 +180,26 @@ bool TempFolder::exists(const std::string& name) const {
   return GetFileAttributesW(wide(file(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool makes_symbolic_links() {
+  TempFolder folder;
+  std::error_code error;
+  std::filesystem::create_symlink("target", std::filesystem::path(folder.file("link")), error);
+  return !error;
+}
+
+InFolder::InFolder(const std::string& folder) {
+  std::error_code error;
+  saved_ = narrow(std::filesystem::current_path(error).wstring());
+  std::filesystem::current_path(std::filesystem::path(wide(folder)), error);
+  if (error) ADD_FAILURE() << "cannot work in " << folder << ": " << error.message();
+}
+
+InFolder::~InFolder() {
+  std::error_code error;
+  std::filesystem::current_path(std::filesystem::path(wide(saved_)), error);
+  if (error) ADD_FAILURE() << "cannot go back to " << saved_ << ": " << error.message();
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(std::filesystem::path(wide(path)), std::ios::binary);
   if (!in) {
