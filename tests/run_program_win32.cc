@@ -177,7 +177,19 @@ std::string TempFolder::read(const std::string& name) const { return read_file(f
 void TempFolder::share_with_unprivileged() const {}
 
 bool TempFolder::exists(const std::string& name) const {
-  return GetFileAttributesW(wide(file(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
+  // An entry of the folder, found by listing it: a device name such as "nul" is there for every
+  // lookup, but lists nowhere. Names are matched in any letter case, as Windows matches them.
+  std::wstring wanted = std::filesystem::path(wide(file(name))).filename().wstring();
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::path(wide(file(name))).parent_path();
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::wstring found = entry.path().filename().wstring();
+    if (CompareStringOrdinal(found.data(), static_cast<int>(found.size()), wanted.data(),
+                             static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool makes_symbolic_links() {

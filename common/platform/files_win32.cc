@@ -59,6 +59,21 @@ DWORD attributes_of(const std::string& path) {
   win32::throw_windows_error(code);
 }
 
+// `path` for the wide API, refused with 64 when one of its names is longer than a file system
+// of Windows takes, as Windows refuses it (Wine reports such a file as missing).
+std::wstring wide_path(const std::string& path) {
+  std::wstring name = wide(path);
+  constexpr std::size_t kLongestName = 255;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = name.size();
+    if (end - start > kLongestName) win32::throw_windows_error(ERROR_FILENAME_EXCED_RANGE);
+    start = end + 1;
+  }
+  return name;
+}
+
 // The full path of `path`, which the system's moves and replaces are given, as they resolve a
 // bare name against the current folder at the moment of the call.
 std::wstring full_path(const std::string& path) {
@@ -255,7 +270,7 @@ File open_file(const std::string& path, OpenFor purpose, OpenWait /*wait*/) {
       empty_it = true;
       break;
   }
-  HANDLE handle = CreateFileW(wide(path).c_str(), access, kShareAll, nullptr, disposition,
+  HANDLE handle = CreateFileW(wide_path(path).c_str(), access, kShareAll, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) fail_open(path);
   File file(native(handle), path);
@@ -430,6 +445,19 @@ void rename_over(const std::string& from, const std::string& to) {
   if (!MoveFileExW(full_path(from).c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     throw_last_error();
+}
+
+bool is_missing_file(const Error& error) {
+  return error.system_errno() == ERROR_FILE_NOT_FOUND ||
+         error.system_errno() == ERROR_PATH_NOT_FOUND;
+}
+
+bool refused_new_file(const Error& error) {
+  return error.system_errno() == ERROR_ACCESS_DENIED;
+}
+
+bool refused_replace(const Error& /*error*/) {
+  return false;
 }
 
 void TemporaryFile::remove() noexcept {

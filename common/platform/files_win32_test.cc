@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,7 +153,8 @@ TEST(WindowsFiles, TemporaryFilesAreHiddenUntilTheyGetTheirAttributes) {
   folder.write("deck.dek", "old");
   SetFileAttributesW(std::filesystem::path(folder.file("deck.dek")).c_str(),
                      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
-  std::string made = make_temporary_file(folder.path(), ".tkcmd-");
+  // Without the dot of tkcmd's own prefix: Wine shows every name that starts with one hidden.
+  std::string made = make_temporary_file(folder.path(), "tkcmd-");
   TemporaryFile temporary(made);
   EXPECT_EQ(folder_of(made), folder.path());
   DWORD before = GetFileAttributesW(std::filesystem::path(made).c_str());
