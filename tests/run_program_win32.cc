@@ -178,16 +178,13 @@ void TempFolder::share_with_unprivileged() const {}
 
 bool TempFolder::exists(const std::string& name) const {
   // An entry of the folder, found by listing it: a device name such as "nul" is there for every
-  // lookup, but lists nowhere. Names are matched in any letter case, as Windows matches them.
+  // lookup, but lists nowhere. The letter case must match too: Windows keeps a name's case, so a
+  // test sees the name that a program gave the file, as it does on other systems.
   std::wstring wanted = std::filesystem::path(wide(file(name))).filename().wstring();
   std::error_code error;
   std::filesystem::path folder = std::filesystem::path(wide(file(name))).parent_path();
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    std::wstring found = entry.path().filename().wstring();
-    if (CompareStringOrdinal(found.data(), static_cast<int>(found.size()), wanted.data(),
-                             static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL) {
-      return true;
-    }
+    if (entry.path().filename().wstring() == wanted) return true;
   }
   return false;
 }
