@@ -19,3 +19,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # No libstdc++-6.dll, libgcc_s_seh-1.dll or libwinpthread-1.dll to ship.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# g++ 12 at -O3 (Release) warns of overlapping copies inside libstdc++'s own std::string
+# operator+ (GCC bug 105329, a false positive); the Linux builds, at -O2, never see it.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
