@@ -75,6 +75,8 @@ struct RunOptions {
   std::vector<std::string> unset;
   /// Arguments after the program's name.
   std::vector<std::string> arguments;
+  // On Windows they are joined with one blank each into the command line as they stand, the way
+  // the deleter starts its interpreter.
   /// As root, run the program as kUnprivilegedId with no groups, so modes bind it; else no-op.
   bool unprivileged = false;
 };

@@ -234,7 +234,7 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
   }
   std::wstring path = wide(program_path(name));
   std::wstring command_line = quoted_argument(path);
-  for (const auto& argument : options.arguments) command_line += L" " + quoted_argument(wide(argument));
+  for (const auto& argument : options.arguments) command_line += L" " + wide(argument);
   std::wstring environment = build_environment(options);
   std::wstring directory = wide(folder);
 
