@@ -20,7 +20,8 @@ namespace {
 
 std::wstring wide(const std::string& text) {
   if (text.empty()) return {};
-  int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring result(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
   return result;
@@ -36,7 +37,9 @@ std::string narrow(const std::wstring& text) {
   return result;
 }
 
-std::string last_error_text() { return "Windows error " + std::to_string(GetLastError()); }
+std::string last_error_text() {
+  return "Windows error " + std::to_string(GetLastError());
+}
 
 // The folder of this test program: the programs lie in bin/ beside it.
 std::string own_folder() {
@@ -47,8 +50,7 @@ std::string own_folder() {
 }
 
 bool same_name(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -172,7 +174,9 @@ void TempFolder::write(const std::string& name, const std::string& bytes) const 
   if (!out) ADD_FAILURE() << "cannot write " << file(name);
 }
 
-std::string TempFolder::read(const std::string& name) const { return read_file(file(name)); }
+std::string TempFolder::read(const std::string& name) const {
+  return read_file(file(name));
+}
 
 void TempFolder::share_with_unprivileged() const {}
 
@@ -248,8 +252,8 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
   if (!CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                       CREATE_UNICODE_ENVIRONMENT, environment.data(), directory.c_str(), &startup,
                       &process)) {
-    ADD_FAILURE() << "cannot start " << program_path(name) << " in " << folder << ": "
-                  << last_error_text();
+    std::string why = last_error_text();
+    ADD_FAILURE() << "cannot start " << program_path(name) << " in " << folder << ": " << why;
     return result;
   }
   Handle process_handle, thread_handle;

@@ -210,7 +210,8 @@ const char* const* environment_entries() {
   return entries.data();
 }
 
-std::optional<std::string> environment_value(const char* const* environment, std::string_view name) {
+std::optional<std::string> environment_value(const char* const* environment,
+                                             std::string_view name) {
   for (const char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text(*entry);
     std::string_view entry_name = name_of(text);

@@ -132,8 +132,7 @@ std::optional<FileStatus> status_of_path(const std::string& path, bool link_not_
   HANDLE handle = open_for_status(path, link_not_followed);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
-    if (!raise || code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-      return std::nullopt;
+    if (!raise || code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;
     win32::throw_windows_error(code);
   }
   File file(native(handle), path);
@@ -476,8 +475,8 @@ std::string make_temporary_file(const std::string& folder, std::string_view pref
   std::string base = folder;
   if (!base.empty() && !is_separator(base.back()) && base.back() != ':') base += '\\';
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned long long seed = GetTickCount64() * 2654435761u + GetCurrentProcessId() * 40503u +
-                              (counter++) * 2246822519u;
+    unsigned long long seed =
+        GetTickCount64() * 2654435761u + GetCurrentProcessId() * 40503u + (counter++) * 2246822519u;
     std::string name = base + std::string(prefix);
     for (int i = 0; i < 6; ++i) {
       name += kLetters[seed % 36];

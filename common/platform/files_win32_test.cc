@@ -52,13 +52,13 @@ TEST(WindowsFiles, FailuresKeepTheSystemsCode) {
     int windows_error;
   };
   const std::vector<Case> cases = {
-      {"missing file", [&] { open_file(folder.file("missing"), OpenFor::kReading); },
-       kFileNotFound, ERROR_FILE_NOT_FOUND},
+      {"missing file", [&] { open_file(folder.file("missing"), OpenFor::kReading); }, kFileNotFound,
+       ERROR_FILE_NOT_FOUND},
       {"missing folder", [&] { open_file(folder.file("none\\missing"), OpenFor::kReading); },
        kPathNotFound, ERROR_PATH_NOT_FOUND},
       {"a file taken for a folder",
-       [&] { open_file(folder.file("plain.txt\\inner"), OpenFor::kWritingEmptied); },
-       kPathNotFound, ERROR_PATH_NOT_FOUND},
+       [&] { open_file(folder.file("plain.txt\\inner"), OpenFor::kWritingEmptied); }, kPathNotFound,
+       ERROR_PATH_NOT_FOUND},
       {"a folder opened as a file", [&] { open_file(folder.file("sub"), OpenFor::kReading); },
        kPathFileAccessError, ERROR_ACCESS_DENIED},
       {"a name with a character Windows does not allow",

@@ -109,8 +109,8 @@ bool enter_raw_mode() noexcept {
   if (!key_mode_in_force) {
     if (!GetConsoleMode(input, &found_mode)) return false;
   }
-  DWORD keys = found_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                                ENABLE_PROCESSED_INPUT);
+  DWORD keys = found_mode &
+               ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
   key_mode_in_force = true;
   if (!SetConsoleMode(input, keys)) {
     leave_raw_mode();

@@ -106,6 +106,8 @@ void throw_windows_error(std::uint32_t code) {
   throw Error(error_code_for_windows_error(code), static_cast<int>(code));
 }
 
-void throw_last_error() { throw_windows_error(GetLastError()); }
+void throw_last_error() {
+  throw_windows_error(GetLastError());
+}
 
 }  // namespace tk::platform::win32
