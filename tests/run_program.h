@@ -114,8 +114,8 @@ class FileSizeLimit {
 /// Reads the file at `path` whole; fails the test when it cannot be read.
 std::string read_file(const std::string& path);
 
-/// A fifo (POSIX) made at `path` that a writer holds open while it lives, with the magic text of a deck
-/// file in it: reading it would never end.
+/// A fifo made at `path` that a writer holds open while it lives, for the POSIX tests.
+// It holds the magic text of a deck file: reading it would never end.
 class HeldFifo {
  public:
   explicit HeldFifo(const std::string& path);

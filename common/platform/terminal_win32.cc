@@ -1,7 +1,8 @@
 // The console on Windows: escape sequences through the console's virtual terminal mode, Ctrl-C
 // and Ctrl-Break recorded by a console control handler, a key mode without line editing for
-// the key wait, and the console's code pages switched to UTF-8 while the program runs. The
-// suite's own line editor is not used at a Windows console: the console edits the line itself.
+// the key wait, the window's width, and the console's code pages switched to UTF-8 while the
+// program runs. The suite's own line editor is not used at a Windows console: the console edits
+// the line itself.
 
 #include <windows.h>
 
@@ -21,6 +22,7 @@ HANDLE keyboard() {
 // Set by the control handler, which the system runs on a thread of its own.
 std::atomic<bool> interrupt_recorded{false};
 std::atomic<bool> continue_recorded{false};
+std::atomic<bool> resize_recorded{false};
 // Signalled with each recorded interrupt, so that a wait for keys ends at once.
 HANDLE interrupt_event = nullptr;
 
@@ -50,6 +52,7 @@ bool key_is_waiting(HANDLE input) {
         record.Event.KeyEvent.uChar.UnicodeChar != 0) {
       return true;
     }
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) resize_recorded = true;
     ReadConsoleInputW(input, &record, 1, &count);
   }
 }
@@ -78,6 +81,17 @@ bool takes_escape_sequences(const File& screen) {
   return SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+bool locale_is_utf8() {
+  // The console shows the code page it is given, and the programs give it UTF-8 at their start.
+  return GetConsoleOutputCP() == CP_UTF8;
+}
+
+int window_columns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 bool terminal_settings_readable() {
   // The suite's line editor needs keys one by one with the cursor drawn by escape sequences; at
   // a Windows console the console's own line editing reads the answers instead.
@@ -98,6 +112,10 @@ bool take_interrupt() {
 
 bool take_continue() {
   return continue_recorded.exchange(false);
+}
+
+bool take_resize() {
+  return resize_recorded.exchange(false);
 }
 
 void record_continue() {
