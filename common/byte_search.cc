@@ -194,21 +194,64 @@ __attribute__((target("avx2"))) __m256i text_or_stop_places_avx2(const char* hea
       stops, _mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last)));
 }
 
-__attribute__((target("avx2"))) const char* text_or_stop_avx2(const char* p, const char* end,
-                                                              std::string_view text) {
+// The first answer among the 64 places from `p`, or nullptr; kept out of the loop below, which
+// then holds its constants in registers.
+__attribute__((target("avx2"), noinline)) const char* text_or_stop_in_64_avx2(
+    const char* p, std::string_view text) {
   const std::size_t last_at = text.size() - 1;
   const __m256i first = _mm256_set1_epi8(text.front());
   const __m256i last = _mm256_set1_epi8(text.back());
   const __m256i ctrl_z = _mm256_set1_epi8(kCtrlZ);
+  __m256i m0 = text_or_stop_places_avx2(p, p + last_at, first, last, ctrl_z);
+  __m256i m1 = text_or_stop_places_avx2(p + 32, p + 32 + last_at, first, last, ctrl_z);
+  std::uint64_t mask =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(m0)) |
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m1))) << 32;
+  return first_flagged(p, mask, text);
+}
+
+// True when one table of sixteen, indexed by a byte's low four bits, can hold NUL, Ctrl-Z and
+// the text's first byte each in a slot of its own, below 128.
+bool fits_one_table(char head) {
+  auto byte = static_cast<unsigned char>(head);
+  return byte < 128 && (byte & 15) != 0 && (byte & 15) != (kCtrlZ & 15);
+}
+
+// The places among the 32 from `at` whose byte stands in its own slot of `table`.
+__attribute__((target("avx2"))) __m256i seen_in(__m256i table, const char* at) {
+  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+}
+
+// Most 64-byte stretches hold no NUL, no Ctrl-Z and not even the text's first byte, and one
+// table look-up per byte (vpshufb, then a compare with the byte itself) finds all three; only a
+// stretch with one of them is looked at closely, with the text's last byte as well.
+__attribute__((target("avx2"))) const char* text_or_stop_avx2(const char* p, const char* end,
+                                                              std::string_view text) {
+  if (!fits_one_table(text.front())) return text_or_stop_sse2(p, end, text);
+  const std::size_t last_at = text.size() - 1;
+  // A byte whose slot holds another byte, or with its high bit set (vpshufb gives 0), misses.
+  alignas(32) char slots[32];
+  std::memset(slots, 0xff, sizeof slots);
+  for (char byte : {'\0', kCtrlZ, text.front()}) {
+    slots[byte & 15] = byte;
+    slots[16 + (byte & 15)] = byte;
+  }
+  const __m256i table = _mm256_load_si256(reinterpret_cast<const __m256i*>(slots));
+  // 128 bytes a round, looked at 64 at a time when something is seen in them.
+  while (static_cast<std::size_t>(end - p) >= 128 + last_at) {
+    __m256i seen = _mm256_or_si256(_mm256_or_si256(seen_in(table, p), seen_in(table, p + 32)),
+                                   _mm256_or_si256(seen_in(table, p + 64), seen_in(table, p + 96)));
+    if (!_mm256_testz_si256(seen, seen)) {
+      if (const char* place = text_or_stop_in_64_avx2(p, text)) return place;
+      if (const char* place = text_or_stop_in_64_avx2(p + 64, text)) return place;
+    }
+    p += 128;
+  }
   while (static_cast<std::size_t>(end - p) >= 64 + last_at) {
-    __m256i m0 = text_or_stop_places_avx2(p, p + last_at, first, last, ctrl_z);
-    __m256i m1 = text_or_stop_places_avx2(p + 32, p + 32 + last_at, first, last, ctrl_z);
-    __m256i any = _mm256_or_si256(m0, m1);
-    if (!_mm256_testz_si256(any, any)) {
-      std::uint64_t mask =
-          static_cast<std::uint32_t>(_mm256_movemask_epi8(m0)) |
-          static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m1))) << 32;
-      if (const char* place = first_flagged(p, mask, text)) return place;
+    __m256i seen = _mm256_or_si256(seen_in(table, p), seen_in(table, p + 32));
+    if (!_mm256_testz_si256(seen, seen)) {
+      if (const char* place = text_or_stop_in_64_avx2(p, text)) return place;
     }
     p += 64;
   }

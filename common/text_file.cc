@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ namespace {
 // Appending looks this far back from the end for a Ctrl-Z that marks the end of the text.
 constexpr off_t kEndMarkWindow = 128;
 
-// Reads and writes go through a buffer of this size, so a huge file never sits in memory.
-constexpr std::size_t kBufferSize = kReadBufferSize;
+// Written text is handed to the system in pieces of this size; a huge file never sits in memory.
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 // The longest line read_line returns; one byte more is error 5.
 constexpr std::size_t kMaxLineLength = 32767;
@@ -62,6 +63,28 @@ void check_line_lengths(const char* begin, const char* end) {
   }
 }
 
+// The read buffer of an input channel. It starts on a page boundary: the system copies a file
+// into a buffer that does not start on a 64-byte boundary at a quarter of the speed, as
+// measured here (bench/README.md).
+class ReadBuffer {
+ public:
+  void resize(std::size_t size) {
+    bytes_.reset(new (kAlignment) char[size]);
+    size_ = size;
+  }
+  char* data() { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  char& operator[](std::size_t at) { return bytes_[at]; }
+
+ private:
+  static constexpr std::align_val_t kAlignment{4096};
+  struct AlignedDelete {
+    void operator()(char* bytes) const { ::operator delete[](bytes, kAlignment); }
+  };
+  std::unique_ptr<char[], AlignedDelete> bytes_;
+  std::size_t size_ = 0;
+};
+
 void close_retrying(int fd) {
   // Linux closes the descriptor even when close reports EINTR, so it is never called twice.
   ::close(fd);
@@ -82,7 +105,7 @@ struct TextFiles::Channel {
 
   // Input channels: the read buffer, and whether the text has ended (at the physical end or at
   // a Ctrl-Z, after which nothing is read).
-  std::vector<char> buffer;
+  ReadBuffer buffer;
   std::size_t position = 0;
   std::size_t length = 0;
   bool ended = false;
@@ -227,7 +250,7 @@ void TextFiles::open(const std::string& name, FileMode mode, int channel) {
   file->mode = mode;
   file->name = name;
   if (mode == FileMode::kInput) {
-    file->buffer.resize(kBufferSize);
+    file->buffer.resize(kReadBufferSize);
   } else {
     file->pending.reserve(kBufferSize);
   }

@@ -20,7 +20,7 @@ enum class FileMode {
 inline constexpr int kMaxChannel = 3;
 
 /// The size of an input channel's read buffer: the most of a file that is held at once.
-inline constexpr std::size_t kReadBufferSize = 64 * 1024;
+inline constexpr std::size_t kReadBufferSize = 256 * 1024;
 
 /// The program's text files, each open under a channel number 1..3.
 class TextFiles {

@@ -40,10 +40,33 @@ struct ReadCase {
   std::vector<std::string> lines;
 };
 
+// Lines of 32767 bytes and one shorter last line, each ending in CR LF, that fill exactly `size`
+// bytes: with `size` one past the read buffer, the last CR is the buffer's last byte.
+ReadCase longest_lines_filling(std::size_t size) {
+  ReadCase filled{"", "", {}};
+  std::size_t full = (size - 2) / 32769;
+  for (std::size_t i = 0; i < full; ++i) filled.lines.push_back(std::string(32767, 'x'));
+  filled.lines.push_back(std::string(size - 2 - full * 32769, 'y'));
+  for (const std::string& line : filled.lines) filled.bytes += line + "\r\n";
+  return filled;
+}
+
 TEST(TextFilesTest, ReadLineSplitsLinesByTheReaderRules) {
   const std::string x(32767, 'x');
-  const std::string y(32766, 'y');
   const std::string a(21000, 'a');
+  const ReadCase split_cr_lf = longest_lines_filling(kReadBufferSize + 1);
+  const ReadCase one_buffer = longest_lines_filling(kReadBufferSize);
+  std::string a_lines;
+  std::vector<std::string> a_list;
+  while (a_lines.size() < kReadBufferSize) {
+    a_lines += a + "\r\n";
+    a_list.push_back(a);
+  }
+  a_list.push_back(std::string(5000, 'b'));
+  auto with = [](std::vector<std::string> lines, const std::string& last) {
+    lines.push_back(last);
+    return lines;
+  };
   const std::vector<ReadCase> cases = {
       {"empty file", "", {}},
       {"one empty line", "\r\n", {""}},
@@ -68,16 +91,13 @@ TEST(TextFilesTest, ReadLineSplitsLinesByTheReaderRules) {
        {"a\tb\x01\x0c\x19\x1b\x1f\x9a\xff c", "\x19\x1b"}},
       {"line longer than 255", std::string(300, 'q') + "\r\n", {std::string(300, 'q')}},
       // The CR is the last byte of the first buffer and its LF the first of the next.
-      {"CR LF split across buffers", x + "\r\n" + y + "\r\nend", {x, y, "end"}},
+      {"CR LF split across buffers", split_cr_lf.bytes + "end", with(split_cr_lf.lines, "end")},
       {"longest line", x, {x}},
-      {"line across buffers",
-       a + "\r\n" + a + "\r\n" + a + "\r\n" + std::string(5000, 'b'),
-       {a, a, a, std::string(5000, 'b')}},
+      {"line across buffers", a_lines + std::string(5000, 'b'), a_list},
       {"Ctrl-Z first in the next buffer",
-       x + "\r\n" + std::string(32765, 'z') +
-           "\r\n\x1a"
-           "junk\r\n",
-       {x, std::string(32765, 'z')}},
+       one_buffer.bytes + "\x1a"
+                          "junk\r\n",
+       one_buffer.lines},
   };
   for (const ReadCase& c : cases) {
     TempFolder folder;
