@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -50,6 +52,29 @@ const char* after_last_line_end(const char* begin, const char* end) {
   const char* line_feed = static_cast<const char*>(::memrchr(begin, kLineFeed, size));
   if (last == nullptr || (line_feed != nullptr && line_feed > last)) last = line_feed;
   return last != nullptr ? last + 1 : begin;
+}
+
+// The column after `bytes` are written at `column`: a CR sets it to 0, and each printable byte
+// (32 and up) moves it on. Only what follows the last CR counts; the bytes are counted eight at
+// a time: adding 0x60 to a byte's low seven bits carries into its high bit from 32 up.
+int column_after(int column, std::string_view bytes) {
+  const void* last_return = ::memrchr(bytes.data(), kCarriageReturn, bytes.size());
+  if (last_return != nullptr) {
+    column = 0;
+    bytes.remove_prefix(
+        static_cast<std::size_t>(static_cast<const char*>(last_return) - bytes.data()) + 1);
+  }
+  constexpr std::uint64_t kLowSeven = 0x7f7f7f7f7f7f7f7fULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  int printable = 0;
+  while (bytes.size() >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data(), sizeof word);
+    printable += std::popcount((((word & kLowSeven) + 0x6060606060606060ULL) | word) & kHighBits);
+    bytes.remove_prefix(8);
+  }
+  for (char byte : bytes) printable += static_cast<unsigned char>(byte) >= 32 ? 1 : 0;
+  return column + printable;
 }
 
 // Raises 5 when a line in [begin, end) is longer than a line may be; `begin` starts a line,
@@ -275,14 +300,7 @@ void write_all(int fd, const std::string& bytes, const std::string& name) {
 void TextFiles::write(int channel, std::string_view bytes) {
   Channel& file = channel_at(channel);
   if (file.mode == FileMode::kInput) throw Error(kBadFileMode);
-  for (char ch : bytes) {
-    unsigned char byte = static_cast<unsigned char>(ch);
-    if (byte == kCarriageReturn) {
-      file.column = 0;
-    } else if (byte >= 32) {
-      ++file.column;
-    }
-  }
+  file.column = column_after(file.column, bytes);
   file.pending.append(bytes);
   if (file.pending.size() >= kBufferSize) {
     std::string out;

@@ -322,19 +322,26 @@ TEST(TextFilesTest, WrittenBytesAndColumns) {
   TextFiles files;
   files.open(folder.file("out.txt"), FileMode::kOutput, 2);
   std::vector<int> columns;
-  for (std::string_view piece : {"abc", "\t\n", "de", "\r",
-                                 "\x1b"
-                                 "fg",
-                                 "\xe9"}) {
+  // The last two pieces are long enough to be counted eight bytes at a time.
+  const std::vector<std::string_view> pieces = {"abc",
+                                                "\t\n",
+                                                "de",
+                                                "\r",
+                                                "\x1b"
+                                                "fg",
+                                                "\xe9",
+                                                "0123456789\t\x01\x9a\xff abcdefghij",
+                                                "xy\rabcdefghijklmnop\x7f\x80\x1f"};
+  std::string all;
+  for (std::string_view piece : pieces) {
     files.write(2, piece);
     columns.push_back(files.column(2));
+    all += piece;
   }
-  EXPECT_EQ(columns, (std::vector<int>{3, 3, 5, 0, 2, 3}));
+  EXPECT_EQ(columns, (std::vector<int>{3, 3, 5, 0, 2, 3, 26, 18}));
   files.close(2);
   EXPECT_FALSE(files.is_open(2));
-  EXPECT_EQ(folder.read("out.txt"),
-            "abc\t\nde\r\x1b"
-            "fg\xe9");
+  EXPECT_EQ(folder.read("out.txt"), all);
 }
 
 TEST(TextFilesTest, OneEmptyLineIsTwoBytes) {
