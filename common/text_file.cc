@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -70,7 +69,10 @@ int column_after(int column, std::string_view bytes) {
   while (bytes.size() >= 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data(), sizeof word);
-    printable += std::popcount((((word & kLowSeven) + 0x6060606060606060ULL) | word) & kHighBits);
+    std::uint64_t flags = (((word & kLowSeven) + 0x6060606060606060ULL) | word) & kHighBits;
+    // One bit per byte, summed by a multiplication into the top byte (popcount would be a call
+    // on processors that are not known to have the instruction).
+    printable += static_cast<int>(((flags >> 7) * 0x0101010101010101ULL) >> 56);
     bytes.remove_prefix(8);
   }
   for (char byte : bytes) printable += static_cast<unsigned char>(byte) >= 32 ? 1 : 0;
@@ -275,7 +277,7 @@ void TextFiles::open(const std::string& name, FileMode mode, int channel) {
   file->mode = mode;
   file->name = name;
   if (mode == FileMode::kInput) {
-    file->buffer.resize(kReadBufferSize);
+    file->buffer.resize(kFirstReadSize);
   } else {
     file->pending.reserve(kBufferSize);
   }
@@ -362,6 +364,10 @@ void TextFiles::close_all_quietly() noexcept {
 }
 
 bool TextFiles::refill(Channel& file) {
+  // Every byte of the buffer has been used by now, so a larger one loses nothing.
+  if (file.length == file.buffer.size() && file.buffer.size() < kReadBufferSize) {
+    file.buffer.resize(std::min(kReadBufferSize, 4 * file.buffer.size()));
+  }
   file.position = 0;
   file.length = 0;
   while (true) {

@@ -54,11 +54,13 @@ ReadCase longest_lines_filling(std::size_t size) {
 TEST(TextFilesTest, ReadLineSplitsLinesByTheReaderRules) {
   const std::string x(32767, 'x');
   const std::string a(21000, 'a');
-  const ReadCase split_cr_lf = longest_lines_filling(kReadBufferSize + 1);
-  const ReadCase one_buffer = longest_lines_filling(kReadBufferSize);
+  const ReadCase split_cr_lf = longest_lines_filling(kFirstReadSize + 1);
+  const ReadCase one_buffer = longest_lines_filling(kFirstReadSize);
+  // The second buffer is four times the first.
+  const ReadCase split_at_second = longest_lines_filling(5 * kFirstReadSize + 1);
   std::string a_lines;
   std::vector<std::string> a_list;
-  while (a_lines.size() < kReadBufferSize) {
+  while (a_lines.size() < kFirstReadSize) {
     a_lines += a + "\r\n";
     a_list.push_back(a);
   }
@@ -92,6 +94,8 @@ TEST(TextFilesTest, ReadLineSplitsLinesByTheReaderRules) {
       {"line longer than 255", std::string(300, 'q') + "\r\n", {std::string(300, 'q')}},
       // The CR is the last byte of the first buffer and its LF the first of the next.
       {"CR LF split across buffers", split_cr_lf.bytes + "end", with(split_cr_lf.lines, "end")},
+      {"CR LF split across the second and third buffers", split_at_second.bytes + "end",
+       with(split_at_second.lines, "end")},
       {"longest line", x, {x}},
       {"line across buffers", a_lines + std::string(5000, 'b'), a_list},
       {"Ctrl-Z first in the next buffer",
@@ -161,7 +165,7 @@ std::string filler(std::size_t size) {
 }
 
 TEST(TextFilesTest, SkipPastLineHoldingStopsAfterTheFirstLineThatHoldsTheText) {
-  constexpr std::size_t kEdge = kReadBufferSize;
+  constexpr std::size_t kEdge = kFirstReadSize;
   const std::string nul(1, '\0');
   const std::vector<std::string> next = {"next"};
   struct Case {
@@ -245,7 +249,7 @@ TEST(TextFilesTest, SkipPastLineHoldingAgreesWithReadingLineByLine) {
                                            "line of text",
                                            filler(500),
                                            std::string(5000, 'y'),
-                                           std::string(kReadBufferSize - 3, 'z'),
+                                           std::string(kFirstReadSize - 3, 'z'),
                                            "\x1a"};
   std::uint32_t state = 12345;
   auto next_random = [&state](std::uint32_t bound) {

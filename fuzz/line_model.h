@@ -53,8 +53,8 @@ inline std::size_t model_text_or_stop(std::string_view bytes, std::string_view t
 
 /// Builds the file a target reads from its input. The first byte chooses a shape: mostly the
 /// rest as it is; one time in sixteen the rest after short lines that put it across the edge of
-/// the reader's buffer (kReadBufferSize), and one time in sixteen the rest after a run of bytes
-/// with no line end close to the longest line. The large shapes are slow to read, hence rare.
+/// the reader's first buffer (kFirstReadSize), and one time in sixteen the rest after a run of
+/// bytes with no line end close to the longest line. The large shapes are slow to read, hence rare.
 inline std::string shaped_file(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return {};
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -62,7 +62,7 @@ inline std::string shaped_file(const std::uint8_t* data, std::size_t size) {
   unsigned amount = data[0] / 16;  // 0..15
   std::string file;
   if (shape == 1) {
-    std::size_t padding = kReadBufferSize - 3 * amount;
+    std::size_t padding = kFirstReadSize - 3 * amount;
     std::string line(62, 'x');
     line += "\r\n";
     while (file.size() + line.size() <= padding) file += line;
