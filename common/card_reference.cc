@@ -11,18 +11,27 @@ namespace tk {
 
 namespace {
 
-bool is_skipped(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_skipped(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_decimal_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper_letter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The value of a digit in `base` (8 or 16), or -1 when the character is none.
 int digit_value(char c, int base) {
   int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    value = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    value = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    value = c - 'A' + 10;
   return value < base ? value : -1;
 }
 
@@ -72,8 +81,10 @@ class DecimalReader {
         literal += c;
         ++fraction_digits;
         if (!seen_nonzero) {
-          if (c != '0') seen_nonzero = true;
-          else --leading;
+          if (c != '0')
+            seen_nonzero = true;
+          else
+            --leading;
         }
       }
     }
@@ -143,7 +154,8 @@ std::int16_t round_to_int16(double value) {
   double below = std::floor(value);
   double rest = value - below;
   double rounded = below;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(below, 2.0) != 0)) rounded = below + 1;
+  // A whole number is odd when its half is not whole (halving is exact); fmod would need libm.
+  if (rest > 0.5 || (rest == 0.5 && below / 2 != std::floor(below / 2))) rounded = below + 1;
   if (rounded < -32768 || rounded > 32767) throw Error(kOverflow);
   return static_cast<std::int16_t>(rounded);
 }
