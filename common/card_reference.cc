@@ -192,4 +192,20 @@ CardReference normalise_card_reference(std::string_view answer) {
   return result;
 }
 
+std::string_view entry_error_message(EntryError error) {
+  switch (error) {
+    case EntryError::kBadInput:
+      return "Error, Incorrect Card Number Input.";
+    case EntryError::kPositionRange:
+      return "Position Number Must be Between 201 and 362.";
+    case EntryError::kCardForm:
+      return "AH Card Numbers Must Begin With an A and End with a H.";
+    case EntryError::kCardNumberRange:
+      return "AH Card Numbers Must Be Between 1 and 162.";
+    case EntryError::kNone:
+      break;
+  }
+  return {};
+}
+
 }  // namespace tk
