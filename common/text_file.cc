@@ -57,6 +57,7 @@ void check_line_lengths(const char* begin, const char* end) {
 // (32 and up) moves it on. Only what follows the last CR counts; the bytes are counted eight at
 // a time: adding 0x60 to a byte's low seven bits carries into its high bit from 32 up.
 int column_after(int column, std::string_view bytes) {
+  if (bytes.empty()) return column;  // its data may be no pointer at all, which memrchr refuses
   const void* last_return = ::memrchr(bytes.data(), kCarriageReturn, bytes.size());
   if (last_return != nullptr) {
     column = 0;
