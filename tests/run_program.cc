@@ -51,7 +51,9 @@ void TempFolder::write(const std::string& name, const std::string& bytes) const 
   if (!out) ADD_FAILURE() << "cannot write " << file(name);
 }
 
-std::string TempFolder::read(const std::string& name) const { return read_file(file(name)); }
+std::string TempFolder::read(const std::string& name) const {
+  return read_file(file(name));
+}
 
 void TempFolder::share_with_unprivileged() const {
   if (geteuid() != 0 || path_.empty()) return;
@@ -84,7 +86,9 @@ std::string read_file(const std::string& path) {
   return bytes.str();
 }
 
-std::string program_path(const std::string& name) { return std::string(TK_BIN_DIR) + "/" + name; }
+std::string program_path(const std::string& name) {
+  return std::string(TK_BIN_DIR) + "/" + name;
+}
 
 namespace {
 
@@ -110,6 +114,14 @@ std::vector<std::string> build_environment(const RunOptions& options) {
     if (!removed(entry)) entries.push_back(entry);
   }
   for (const auto& set : options.environment) entries.push_back(set);
+  if (!options.fault.empty()) {
+    // The fault library comes first; a sanitizer's runtime then does not insist on that place.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    entries.push_back(std::string("LD_PRELOAD=") + TK_FAULT_SHIM);
+    entries.push_back("TK_FAULT=" + options.fault);
+    entries.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                      ":verify_asan_link_order=0");
+  }
   return entries;
 }
 
@@ -160,6 +172,11 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
       // dup2 onto the same number would leave the close-on-exec flag set.
       if (from[target] == target ? fcntl(target, F_SETFD, 0) != 0 : dup2(from[target], target) < 0)
         fail(0);
+    }
+    if (options.ignore_child_signal) {
+      struct sigaction ignore = {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGCHLD, &ignore, nullptr);
     }
     // Groups first, then the group, then the user: after setuid nothing else may be changed.
     if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
@@ -222,13 +239,17 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
     char buffer[4096];
     if (out_index >= 0 && fds[out_index].revents) {
       ssize_t got = read(out_pipe[0], buffer, sizeof buffer);
-      if (got > 0) result.output.append(buffer, got);
-      else out_open = false;
+      if (got > 0)
+        result.output.append(buffer, got);
+      else
+        out_open = false;
     }
     if (err_index >= 0 && fds[err_index].revents) {
       ssize_t got = read(err_pipe[0], buffer, sizeof buffer);
-      if (got > 0) result.error_output.append(buffer, got);
-      else err_open = false;
+      if (got > 0)
+        result.error_output.append(buffer, got);
+      else
+        err_open = false;
     }
     if (in_index >= 0 && fds[in_index].revents) {
       ssize_t put = ::write(in_fd, input.data() + written, input.size() - written);
@@ -245,8 +266,10 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
+  if (WIFEXITED(wstatus))
+    result.status = WEXITSTATUS(wstatus);
+  else if (WIFSIGNALED(wstatus))
+    result.status = 128 + WTERMSIG(wstatus);
   return result;
 }
 

@@ -58,6 +58,10 @@ struct RunOptions {
   std::vector<std::string> arguments;
   /// As root, run the program as kUnprivilegedId with no groups, so modes bind it; else no-op.
   bool unprivileged = false;
+  /// A fault for tests/fault_shim.cc to inject into the program ("EVENT NAME N ACTION"), or "".
+  std::string fault;
+  /// Starts the program with SIGCHLD ignored, as a parent that ignores it leaves it.
+  bool ignore_child_signal = false;
 };
 
 /// The absolute path of one of the suite's programs in the build folder ("tkdkgen").
