@@ -44,7 +44,8 @@ mode_t current_umask() {
   return mask;
 }
 
-// Writes all of `bytes`; a failed write is the destination's error.
+// Writes all of `bytes`; a failed write is the destination's error, and a write that takes
+// nothing is a full disk, as everywhere in the suite.
 void write_all(int out, const char* bytes, std::size_t size, const std::string& destination) {
   for (std::size_t put = 0; put < size;) {
     ssize_t n = ::write(out, bytes + put, size - put);
@@ -52,6 +53,7 @@ void write_all(int out, const char* bytes, std::size_t size, const std::string& 
       if (errno == EINTR) continue;
       fail_errno(errno, destination);
     }
+    if (n == 0) fail_errno(ENOSPC, destination);
     put += n;
   }
 }

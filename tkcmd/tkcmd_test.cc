@@ -316,6 +316,31 @@ TEST_F(Tkcmd, FileSizeLimitIsDiskFullAndLeavesTheOldDestinationWhole) {
                 std::string(100000, 'x') + "\"\nb 644 \"old\\n\"\n");
 }
 
+// Faults that only a misbehaving system brings: each is reported with its number, and the
+// destination keeps its old content where the copy did not reach it.
+TEST_F(Tkcmd, SystemFaultsAreReported) {
+  struct FaultCase {
+    const char* what;
+    std::string fault;  // for tests/fault_shim.cc
+    const char* expected;
+  };
+  const std::vector<FaultCase> cases = {
+      // A write that writes nothing, again and again, is a full disk, not a loop for ever.
+      {"a write of nothing", "write .tkcmd-* 1 zero",
+       "status 61\nout: \nerr: Disk full - b\\n\n"
+       "a 644 \"new\\n\"\nb 644 \"old\\n\"\n"},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder base;
+    make(base, {file("a", "new\n"), file("b", "old\n")});
+    tk::testing::RunOptions options;
+    options.arguments = {"/C", "copy a b"};
+    options.fault = c.fault;
+    EXPECT_EQ(outcome(run_program("tkcmd", base.path(), "", options), base), c.expected);
+  }
+}
+
 TEST_F(Tkcmd, PermissionsAreRespected) {
   // Root may write any file, so as root the program runs as an unprivileged user who owns the
   // folder and its files, just as a normal user owns their own.
