@@ -63,7 +63,9 @@ int copy_owner_and_mode(int fd, const struct stat& old) {
 
 int flush_folder(const std::string& folder) {
   FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return 0;
+  // A folder that this user may not read can never be flushed by it. Any other failure to open
+  // it leaves the rename unsure to survive a power cut, and that is told.
+  if (dir.get() < 0) return errno == EACCES ? 0 : errno;
   // Some file systems cannot flush a folder and say so with EINVAL; that is no failure.
   if (::fsync(dir.get()) != 0 && errno != EINVAL) return errno;
   return 0;

@@ -71,8 +71,9 @@ LinkEnd follow_links(std::string path);
 /// system allows, then its permission bits; 0, or the errno of failing to set the bits.
 int copy_owner_and_mode(int fd, const struct stat& old);
 
-/// Flushes `folder` so that a rename in it survives a crash; 0, or the errno of the flush. A
-/// folder that cannot be opened for reading, or cannot be flushed at all, is left as it is.
+/// Flushes `folder` so that a rename in it survives a crash; 0, or the errno of the open or the
+/// flush. A folder that this user may not read, or that cannot be flushed at all, is left as it
+/// is.
 int flush_folder(const std::string& folder);
 
 }  // namespace tk

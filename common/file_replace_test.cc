@@ -86,11 +86,14 @@ TEST(FileReplaceTest, TemporaryFileIsRemovedUnlessKept) {
   EXPECT_EQ(folder.read("removed") + folder.read("kept"), "new\nold\n");
 }
 
-// A folder that cannot be opened is no failure of a replace that has already happened.
+// A folder that cannot be opened for its flush leaves the rename in it unsure, and is told;
+// one that this user may not read is left as it is, since no flush of it could ever be made.
 TEST(FileReplaceTest, FlushFolder) {
   TempFolder folder;
   EXPECT_EQ(flush_folder(folder.path()), 0);
-  EXPECT_EQ(flush_folder(folder.file("missing")), 0);
+  EXPECT_EQ(flush_folder(folder.file("missing")), ENOENT);
+  folder.write("file", "");
+  EXPECT_EQ(flush_folder(folder.file("file")), ENOTDIR);
 }
 
 }  // namespace

@@ -555,5 +555,20 @@ TEST(GeneratorTest, OverwritingReplacesTheOldDeckFileWhole) {
   }
 }
 
+// The new deck file is renamed into place, but its folder cannot be opened to flush the rename
+// to the disk: the rename may not survive a power cut, so the run reports it.
+TEST(GeneratorTest, FolderThatCannotBeFlushedIsReported) {
+  TempFolder folder;
+  folder.write("GAME.DEK", "old\r\n");
+  RunOptions options;
+  options.fault = "open-folder . 1 EIO";
+  RunResult run = tk::testing::run_program("tkdkgen", folder.path(), "2\nGAME.DEK\ny\n", options);
+  EXPECT_EQ(run.output, banner() + seed_question("2") + name_question("GAME.DEK") +
+                            file_exists("GAME.DEK", "y") +
+                            "Unrecoverable error-- 57 \nHit any key to return to system\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(folder_contents(folder), (Files{{"GAME.DEK", deck_file("GAME.DEK", 2, " 2 ")}}));
+}
+
 }  // namespace
 }  // namespace tk::generator

@@ -20,10 +20,11 @@ struct Failure {
   int code;
   std::string name;
   std::string message;  // when the error table's message does not say enough
+  std::string note;     // what the failure left behind, when the user must know it
 };
 
 [[noreturn]] void fail(int code, const std::string& name) {
-  throw Failure{code, name, ""};
+  throw Failure{code, name, "", ""};
 }
 
 [[noreturn]] void fail_errno(int system_errno, const std::string& name) {
@@ -126,7 +127,7 @@ void copy_or_fail(const std::string& source, const std::string& destination) {
   if (exists) {
     if (S_ISDIR(old.st_mode)) fail(kPathFileAccessError, destination);
     if (old.st_dev == source_stat.st_dev && old.st_ino == source_stat.st_ino)
-      throw Failure{kDeviceIoError, destination, "File cannot be copied onto itself"};
+      throw Failure{kDeviceIoError, destination, "File cannot be copied onto itself", ""};
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
       fail_errno(errno, destination);
     if (!S_ISREG(old.st_mode)) return copy_in_place(in.get(), target, source, destination);
@@ -166,7 +167,10 @@ void copy_or_fail(const std::string& source, const std::string& destination) {
   temporary.keep();
   // After the rename the new content is in place; flushing the folder makes the rename itself
   // survive a crash.
-  if (int error = flush_folder(folder)) fail_errno(error, destination);
+  if (int error = flush_folder(folder)) {
+    throw Failure{error_code_for_errno(error, destination), destination, "",
+                  " (copied, but its folder could not be flushed to disk)"};
+  }
 }
 
 }  // namespace
@@ -177,7 +181,7 @@ CopyResult copy_file(const std::string& source, const std::string& destination) 
     return {};
   } catch (const Failure& failure) {
     std::string message = failure.message.empty() ? error_message(failure.code) : failure.message;
-    return CopyResult{failure.code, message + " - " + failure.name};
+    return CopyResult{failure.code, message + " - " + failure.name + failure.note};
   }
 }
 

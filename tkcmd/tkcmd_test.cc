@@ -329,6 +329,10 @@ TEST_F(Tkcmd, SystemFaultsAreReported) {
       {"a write of nothing", "write .tkcmd-* 1 zero",
        "status 61\nout: \nerr: Disk full - b\\n\n"
        "a 644 \"new\\n\"\nb 644 \"old\\n\"\n"},
+      // The copy is in place, but the rename may not survive a power cut: that is told.
+      {"a folder that cannot be opened for its flush", "open-folder . 1 EIO",
+       "status 57\nout: \nerr: Device I/O error - b (copied, but its folder could not be flushed "
+       "to disk)\\n\na 644 \"new\\n\"\nb 644 \"new\\n\"\n"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
