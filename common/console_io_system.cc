@@ -129,6 +129,9 @@ void prepare_process() noexcept {
   // as lost screen output, instead of a signal that kills the program.
   signal(SIGXFSZ, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // A parent that ignores SIGCHLD passes that on: the deleter could then never wait for its
+  // command interpreter, and every copy would look failed.
+  signal(SIGCHLD, SIG_DFL);
 }
 
 }  // namespace tk

@@ -121,6 +121,21 @@ TEST_F(DeleterRun, RemovesTwoCardsAndListsTheirKeys) {
   EXPECT_EQ(lines_of(folder_.read("mydeck.dek")).size(), 167u);
 }
 
+// Started by a parent that ignores SIGCHLD, the deleter can still wait for its interpreter.
+TEST_F(DeleterRun, ParentThatIgnoresChildSignalsChangesNothing) {
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  options.ignore_child_signal = true;
+  RunResult result =
+      tk::testing::run_program("tkdkdel", folder_.path(), "mydeck.dek\na5h\ny\nq\n", options);
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kDeleted +
+                                   card_prompt("q") + closing()));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, 5, ""));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"A5H"}));
+}
+
 struct EntryCase {
   std::string typed;
   std::string screen;  // what follows the echo of the answer

@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
   // A file size limit then shows as a failed write (disk full), not as a killing signal.
   signal(SIGXFSZ, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // As in the deleter: whatever the parent did with SIGCHLD is not passed on.
+  signal(SIGCHLD, SIG_DFL);
   hold_back_interrupts();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   tk::tkcmd::ParsedCommand parsed = tk::tkcmd::parse_arguments(arguments);
