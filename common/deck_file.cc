@@ -56,11 +56,14 @@ void write_deck_lines(Console& console, const std::string& path, const std::stri
 
 // The regular file that writing to `name` would empty, reached directly or through symbolic
 // links, with its status; nothing when `name` reaches no such file (a new name, a device, a
-// fifo), which is then written in place.
+// fifo), which is then written in place. Raises 70 for a link that must not be followed.
 std::optional<std::string> file_to_replace(const std::string& name, struct stat& old) {
   if (::stat(name.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return std::nullopt;
-  // A link that cannot be followed ends the walk where it stands.
-  std::string target = follow_links(name).path;
+  LinkEnd end = follow_links(name);
+  // A link that another user may have planted in a shared folder is never written through.
+  if (end.error == EACCES) throw_system_error(EACCES, name);
+  // A link that cannot be followed otherwise ends the walk where it stands.
+  std::string target = end.path;
   struct stat reached;
   if (::lstat(target.c_str(), &reached) != 0 || !S_ISREG(reached.st_mode) ||
       reached.st_dev != old.st_dev || reached.st_ino != old.st_ino) {

@@ -31,12 +31,29 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+namespace {
+
+// The rule of the system's protection of links in shared folders (fs.protected_symlinks),
+// applied whatever that setting says, since the walk below reads links itself: in a sticky
+// folder that anyone may write, a link is followed only when it belongs to this user or to the
+// folder's owner. Anyone else's link there may have been planted to aim a write at our files.
+bool may_follow(const std::string& link, const struct stat& link_stat) {
+  if (link_stat.st_uid == ::geteuid()) return true;
+  struct stat folder;
+  if (::stat(folder_of(link).c_str(), &folder) != 0) return false;
+  bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || link_stat.st_uid == folder.st_uid;
+}
+
+}  // namespace
+
 LinkEnd follow_links(std::string path) {
   // The same limit of links in a row as the system's own lookups.
   constexpr int kMaxLinks = 40;
   for (int links = 0; links <= kMaxLinks; ++links) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {path, 0};
+    if (!may_follow(path, st)) return {path, EACCES};
     std::vector<char> target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
     ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) return {path, errno};

@@ -59,12 +59,15 @@ struct LinkEnd {
   /// walk stopped on an error.
   std::string path;
   /// 0, or why the walk stopped: the errno of a link that cannot be read, ENAMETOOLONG for one
-  /// too long to read, ENOENT for an empty one, ELOOP for too many links in a row.
+  /// too long to read, ENOENT for an empty one, ELOOP for too many links in a row, EACCES for
+  /// another user's link in a shared sticky folder.
   int error = 0;
 };
 
 /// Follows symbolic links from `path`, each one relative to its own folder; the name reached
-/// may not exist yet (a link that points nowhere makes its target when written through).
+/// may not exist yet (a link that points nowhere makes its target when written through). In a
+/// sticky folder that anyone may write, only links of this user or of the folder's owner are
+/// followed.
 LinkEnd follow_links(std::string path);
 
 /// Gives the open file `fd` the owner and group of the file whose status is `old` as far as the

@@ -136,6 +136,36 @@ TEST_F(DeleterRun, ParentThatIgnoresChildSignalsChangesNothing) {
   EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"A5H"}));
 }
 
+// In a sticky folder that anyone may write, another user has planted zolddeck.bak as a link to
+// a file of the player's: the backup refuses to write through it (70), and no file changes.
+TEST_F(DeleterRun, BackupLinkPlantedInASharedFolderIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting a link owned by another user needs root";
+  constexpr unsigned kUser = tk::testing::kUnprivilegedId;
+  TempFolder base;
+  ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(base.file("mine").c_str(), 0755), 0);
+  base.write("mine/notes.txt", "notes\n");
+  ASSERT_EQ(mkdir(base.file("shared").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(base.file("shared").c_str(), 01777), 0);
+  base.write("shared/mydeck.dek", deck_);
+  ASSERT_EQ(symlink("../mine/notes.txt", base.file("shared/zolddeck.bak").c_str()), 0);
+  for (const char* name : {"mine", "mine/notes.txt", "shared/mydeck.dek"}) {
+    ASSERT_EQ(lchown(base.file(name).c_str(), kUser, kUser), 0);
+  }
+  ASSERT_EQ(lchown(base.file("shared/zolddeck.bak").c_str(), kUser - 1, kUser - 1), 0);
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  options.unprivileged = true;
+  RunResult result =
+      tk::testing::run_program("tkdkdel", base.file("shared"), "mydeck.dek\na5h\ny\nq\n", options);
+  EXPECT_EQ(result.output, opening() + name_prompt("mydeck.dek") + stop_report(70));
+  EXPECT_EQ(result.error_output, "Permission denied - zolddeck.bak\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(base.read("mine/notes.txt"), "notes\n");
+  EXPECT_EQ(base.read("shared/mydeck.dek"), deck_);
+  EXPECT_FALSE(base.exists("shared/cardnum.del"));
+}
+
 struct EntryCase {
   std::string typed;
   std::string screen;  // what follows the echo of the answer

@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -553,6 +554,38 @@ TEST(GeneratorTest, OverwritingReplacesTheOldDeckFileWhole) {
     EXPECT_EQ(st.st_mode & 07777, c.mode);
     ASSERT_EQ(chmod(folder.path().c_str(), 0700), 0);
   }
+}
+
+// In a sticky folder that anyone may write, another user plants the deck file's name as a link
+// to a file of the player's: overwriting it is refused with 70, and no file changes. Where the
+// system's own protection of such links is on, the existence test is refused already.
+TEST(GeneratorTest, LinkPlantedInASharedFolderIsNotWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting a link owned by another user needs root";
+  constexpr unsigned kUser = tk::testing::kUnprivilegedId;
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  make_files(folder, {{"MINE", kFolderMark},
+                      {"MINE/NOTES", "notes\r\n"},
+                      {"SHARED", kFolderMark},
+                      {"SHARED/GAME.DEK", kLinkMark + "../MINE/NOTES"}});
+  ASSERT_EQ(chmod(folder.file("SHARED").c_str(), 01777), 0);
+  for (const char* name : {"MINE", "MINE/NOTES"}) {
+    ASSERT_EQ(lchown(folder.file(name).c_str(), kUser, kUser), 0);
+  }
+  ASSERT_EQ(lchown(folder.file("SHARED/GAME.DEK").c_str(), kUser - 1, kUser - 1), 0);
+  const bool protected_links = tk::testing::read_file("/proc/sys/fs/protected_symlinks") == "1\n";
+  RunOptions options;
+  options.unprivileged = true;
+  RunResult run =
+      tk::testing::run_program("tkdkgen", folder.file("SHARED"), "2\nGAME.DEK\ny\n", options);
+  EXPECT_EQ(run.output, banner() + seed_question("2") + name_question("GAME.DEK") +
+                            (protected_links ? "" : file_exists("GAME.DEK", "y")) +
+                            "Unrecoverable error-- 70 \nHit any key to return to system\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(folder_contents(folder), (Files{{"MINE", kFolderMark},
+                                            {"MINE/NOTES", "notes\r\n"},
+                                            {"SHARED", kFolderMark},
+                                            {"SHARED/GAME.DEK", kLinkMark + "../MINE/NOTES"}}));
 }
 
 // The new deck file is renamed into place, but its folder cannot be opened to flush the rename

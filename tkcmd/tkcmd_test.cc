@@ -345,6 +345,50 @@ TEST_F(Tkcmd, SystemFaultsAreReported) {
   }
 }
 
+// In a sticky folder that anyone may write (such as /tmp), a link of another user may have been
+// planted to aim the copy at a file of ours: only links of the user who runs the copy, or of the
+// folder's owner, are followed; any other is refused with 70 and nothing changes.
+TEST_F(Tkcmd, LinksInASharedFolderAreFollowedOnlyForTheirTrustedOwners) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting a link owned by another user needs root";
+  constexpr unsigned kUser = tk::testing::kUnprivilegedId;
+  constexpr unsigned kOtherUser = kUser - 1;
+  struct LinkCase {
+    const char* what;
+    unsigned link_owner;
+    const char* expected;
+  };
+  const std::vector<LinkCase> cases = {
+      {"planted by another user", kOtherUser,
+       "status 70\nout: \nerr: Permission denied - b\\n\n"
+       "mine/ 755\nmine/notes 644 \"notes\\n\"\nshared/ 777\nshared/a 644 \"new\\n\"\n"
+       "shared/b -> ../mine/notes\n"},
+      {"the user's own link", kUser,
+       "status 0\nout: 1 file copied.\\n\nerr: \n"
+       "mine/ 755\nmine/notes 644 \"new\\n\"\nshared/ 777\nshared/a 644 \"new\\n\"\n"
+       "shared/b -> ../mine/notes\n"},
+      {"the folder owner's link", 0,
+       "status 0\nout: 1 file copied.\\n\nerr: \n"
+       "mine/ 755\nmine/notes 644 \"new\\n\"\nshared/ 777\nshared/a 644 \"new\\n\"\n"
+       "shared/b -> ../mine/notes\n"},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder base;
+    // The shared folder belongs to root, the user's own folder and files to the user.
+    ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+    make(base, {folder("mine"), file("mine/notes", "notes\n"), folder("shared", 01777),
+                file("shared/a", "new\n"), link_to("shared/b", "../mine/notes")});
+    for (const char* name : {"mine", "mine/notes", "shared/a"}) {
+      ASSERT_EQ(lchown(base.file(name).c_str(), kUser, kUser), 0);
+    }
+    ASSERT_EQ(lchown(base.file("shared/b").c_str(), c.link_owner, c.link_owner), 0);
+    tk::testing::RunOptions options;
+    options.arguments = {"/C", "copy a b"};
+    options.unprivileged = true;
+    EXPECT_EQ(outcome(run_program("tkcmd", base.file("shared"), "", options), base), c.expected);
+  }
+}
+
 TEST_F(Tkcmd, PermissionsAreRespected) {
   // Root may write any file, so as root the program runs as an unprivileged user who owns the
   // folder and its files, just as a normal user owns their own.
