@@ -451,19 +451,26 @@ void put_back_file(const std::string& name, const std::optional<std::string>& by
     if (::unlink(name.c_str()) != 0 && errno != ENOENT) throw_system_error(errno, name);
     return;
   }
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Never emptied first: the old bytes are written over the start and the file is then cut to
+  // their length. A file that only grew since (an appended key) thus holds its old bytes at
+  // every moment, and a kill on the way leaves it as it was before or after the put-back.
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) throw_system_error(errno, name);
+  auto fail = [&](int failure) {
+    ::close(fd);
+    throw_system_error(failure, name);
+  };
   std::size_t done = 0;
   while (done < bytes->size()) {
     ssize_t put = ::write(fd, bytes->data() + done, bytes->size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      int failure = put < 0 ? errno : ENOSPC;
-      ::close(fd);
-      throw_system_error(failure, name);
-    }
+    if (put <= 0) fail(put < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(put);
   }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) fail(errno);
+  // A device or a pipe has no length to cut.
+  if (S_ISREG(st.st_mode) && ::ftruncate(fd, static_cast<off_t>(bytes->size())) != 0) fail(errno);
   if (::close(fd) != 0 && errno != EINTR) throw_system_error(errno, name);
 }
 

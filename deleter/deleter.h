@@ -89,7 +89,8 @@ std::optional<std::string> read_file_bytes(const std::string& name);
 bool same_bytes(const std::string& a, const std::string& b);
 
 /// Puts `name` back to `bytes` (length and content), or removes it when `bytes` is empty of a
-/// value; raises the error of a failed write.
+/// value; raises the error of a failed write. The file is written over and then cut to length,
+/// never emptied first.
 void put_back_file(const std::string& name, const std::optional<std::string>& bytes);
 
 }  // namespace tk::deleter

@@ -4,6 +4,7 @@
 // whole afterwards (the old version, or the new one after a deletion) and the transcript says
 // what happened.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -264,6 +265,21 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == ' ') ch = '_';
       return name;
     });
+
+// The copy-back fails, and the deleter is killed while it puts the deletion log back: the log
+// holds its old bytes, or the key still appended, and never less.
+TEST_F(DeckFolder, KillWhileTheLogIsPutBackLosesNothing) {
+  RunOptions options;
+  options.environment = {"COMSPEC=" + interpreter("echo 'Access denied'\nexit 70")};
+  // The first time the log is cut is its start; the second is its put-back.
+  options.fault = "shorten cardnum.del 2 kill";
+  RunResult result = run_program("tkdkdel", folder_.path(), "mydeck.dek\na5h\ny\nq\n", options);
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                                   "Access denied\n"));
+  EXPECT_EQ(result.status, 128 + SIGKILL);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+}
 
 // ---- Input that ends at a question ----
 
