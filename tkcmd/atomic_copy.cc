@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "common/error.h"
@@ -47,8 +49,10 @@ mode_t current_umask() {
 
 // Writes all of `bytes`; a failed write is the destination's error, and a write that takes
 // nothing is a full disk, as everywhere in the suite.
-void write_all(int out, const char* bytes, std::size_t size, const std::string& destination) {
-  for (std::size_t put = 0; put < size;) {
+// `put` counts the bytes written, also when the write fails on the way.
+void write_all(int out, const char* bytes, std::size_t size, const std::string& destination,
+               std::size_t& put) {
+  for (put = 0; put < size;) {
     ssize_t n = ::write(out, bytes + put, size - put);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -57,6 +61,11 @@ void write_all(int out, const char* bytes, std::size_t size, const std::string& 
     if (n == 0) fail_errno(ENOSPC, destination);
     put += n;
   }
+}
+
+void write_all(int out, const char* bytes, std::size_t size, const std::string& destination) {
+  std::size_t put = 0;
+  write_all(out, bytes, size, destination, put);
 }
 
 // Reads `in` from its start to its end, handing each piece to `out` when it is open, or
@@ -88,17 +97,75 @@ void flush_to_disk(int fd, const std::string& name) {
   if (::fsync(fd) != 0 && errno != EINVAL) fail_errno(errno, name);
 }
 
+// How far a write over a regular file got before it failed.
+struct Overwrite {
+  std::size_t written = 0;  // bytes written from the start
+  bool cut = false;         // the file has been cut to the new length
+};
+
+// Writes the first `size` bytes of `bytes` over the regular file open on `fd` from its start,
+// cuts the file to `length` and flushes it.
+void write_over(int fd, const std::string& bytes, std::size_t size, off_t length,
+                const std::string& destination, Overwrite& progress) {
+  if (::lseek(fd, 0, SEEK_SET) < 0) fail_errno(errno, destination);
+  write_all(fd, bytes.data(), size, destination, progress.written);
+  if (::ftruncate(fd, length) != 0) fail_errno(errno, destination);
+  progress.cut = true;
+  flush_to_disk(fd, destination);
+}
+
+// Puts the old bytes back after a failed write over the file: only the start that the new
+// bytes reached, and the length, differ from them, so little has to be written again and a
+// full disk does not stand in the way. True when the file holds its old bytes again.
+bool put_back(int fd, const std::string& old, const Overwrite& failed,
+              const std::string& destination) {
+  std::size_t size = failed.cut ? old.size() : std::min(failed.written, old.size());
+  Overwrite again;
+  try {
+    write_over(fd, old, size, static_cast<off_t>(old.size()), destination, again);
+    return true;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
 // Writes over the existing file itself, as a plain copy does: used where no new file can be
 // made beside it, and for destinations that are not regular files (a device stays a device).
+// A regular file is never emptied first, and when the new bytes cannot all be written its old
+// bytes are put back; the message says whether that worked. Only a kill on the way can leave
+// it holding part of each.
 void copy_in_place(int in, const std::string& target, const std::string& source,
-                   const std::string& destination) {
+                   const std::string& destination, bool regular) {
   // The source is read whole first, so that a failed read leaves the destination untouched.
   std::string bytes;
   read_all(in, -1, &bytes, source, destination);
-  FileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (!regular) {
+    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (out.get() < 0) fail_errno(errno, destination);
+    write_all(out.get(), bytes.data(), bytes.size(), destination);
+    flush_to_disk(out.get(), destination);
+    if (out.close() != 0) fail_errno(errno, destination);
+    return;
+  }
+  // A file that may be written but not read is written all the same; its old bytes are then
+  // not known and cannot be put back.
+  int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+  const bool readable = fd >= 0;
+  if (!readable && errno == EACCES) fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  FileDescriptor out(fd);
   if (out.get() < 0) fail_errno(errno, destination);
-  write_all(out.get(), bytes.data(), bytes.size(), destination);
-  flush_to_disk(out.get(), destination);
+  std::optional<std::string> old;
+  if (readable) read_all(out.get(), -1, &old.emplace(), destination, destination);
+  Overwrite progress;
+  try {
+    write_over(out.get(), bytes, bytes.size(), static_cast<off_t>(bytes.size()), destination,
+               progress);
+  } catch (Failure& failure) {
+    bool restored = old && put_back(out.get(), *old, progress, destination);
+    failure.note =
+        restored ? " (its old content was put back)" : " (its old content could not be put back)";
+    throw;
+  }
   if (out.close() != 0) fail_errno(errno, destination);
 }
 
@@ -130,7 +197,7 @@ void copy_or_fail(const std::string& source, const std::string& destination) {
       throw Failure{kDeviceIoError, destination, "File cannot be copied onto itself", ""};
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
       fail_errno(errno, destination);
-    if (!S_ISREG(old.st_mode)) return copy_in_place(in.get(), target, source, destination);
+    if (!S_ISREG(old.st_mode)) return copy_in_place(in.get(), target, source, destination, false);
   }
 
   std::string folder = folder_of(target);
@@ -139,7 +206,7 @@ void copy_or_fail(const std::string& source, const std::string& destination) {
   if (fd < 0) {
     int error = errno;
     if (exists && refused_by_folder(error))
-      return copy_in_place(in.get(), target, source, destination);
+      return copy_in_place(in.get(), target, source, destination, true);
     if (error == ENOENT || error == ENOTDIR) fail(kPathNotFound, destination);
     fail_errno(error, destination);
   }
@@ -160,7 +227,7 @@ void copy_or_fail(const std::string& source, const std::string& destination) {
     // A sticky folder lets us make files but not replace another user's file.
     if (exists && refused_by_folder(error)) {
       temporary.remove();
-      return copy_in_place(in.get(), target, source, destination);
+      return copy_in_place(in.get(), target, source, destination, true);
     }
     fail_errno(error, destination);
   }

@@ -345,6 +345,54 @@ TEST_F(Tkcmd, SystemFaultsAreReported) {
   }
 }
 
+// Where the folder takes no new file, the copy is written into the destination itself; when the
+// disk fills on the way, the destination gets its old bytes back, in the same file, and the
+// message says so. Only a file that may be written but not read is left cut short, since its
+// old bytes cannot be known, and that is said too.
+TEST_F(Tkcmd, InPlaceCopyThatFailsPutsTheOldContentBack) {
+  struct InPlaceCase {
+    const char* what;
+    std::string old_content;
+    mode_t mode;
+    std::string expected_message;
+    std::string left;  // what the destination holds afterwards
+  };
+  const std::string big(6000, 'o');
+  const std::vector<InPlaceCase> cases = {
+      {"shorter than the limit", "old content\n", 0664,
+       "Disk full - sub/b (its old content was put back)", "old content\n"},
+      {"longer than the limit", big, 0664, "Disk full - sub/b (its old content was put back)", big},
+      {"not readable", "old content\n", 0222,
+       "Disk full - sub/b (its old content could not be put back)", std::string(4096, 'n')},
+  };
+  for (const InPlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder base;
+    make(base, {folder("sub", 0555), file("sub/b", c.old_content, c.mode),
+                file("a", std::string(10000, 'n'))});
+    base.share_with_unprivileged();
+    struct stat before;
+    ASSERT_EQ(stat(base.file("sub/b").c_str(), &before), 0);
+    tk::testing::RunOptions options;
+    options.arguments = {"/C", "copy a sub/b"};
+    options.unprivileged = true;
+    RunResult run;
+    {
+      tk::testing::FileSizeLimit limit(4096);
+      run = run_program("tkcmd", base.path(), "", options);
+    }
+    EXPECT_EQ(run.status, 61);
+    EXPECT_EQ(run.error_output, c.expected_message + "\n");
+    // Compared by size first, so that a failure does not print thousands of bytes.
+    std::string left = base.read("sub/b");
+    EXPECT_EQ(left.size(), c.left.size());
+    EXPECT_TRUE(left == c.left);
+    struct stat after;
+    ASSERT_EQ(stat(base.file("sub/b").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+}
+
 // In a sticky folder that anyone may write (such as /tmp), a link of another user may have been
 // planted to aim the copy at a file of ours: only links of the user who runs the copy, or of the
 // folder's owner, are followed; any other is refused with 70 and nothing changes.
