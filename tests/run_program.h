@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,29 @@ std::string program_path(const std::string& name);
 /// `input` as its standard input, and waits for it to end.
 RunResult run_program(const std::string& name, const std::string& folder, const std::string& input,
                       const RunOptions& options = {});
+
+/// A program started as run_program starts it, whose input is given a piece at a time, so that a
+/// test can change files while the program waits for an answer.
+class RunningProgram {
+ public:
+  /// Starts program `name` in `folder`.
+  RunningProgram(const std::string& name, const std::string& folder,
+                 const RunOptions& options = {});
+  /// Kills the program if it still runs.
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  /// Gives the input so far, waits until the output has grown and ends with `prompt` (the program
+  /// then waits for an answer there), then adds `text` to the input; fails the test when the
+  /// program does not stop there within seconds.
+  bool answer_at(const std::string& prompt, const std::string& text);
+  /// Gives the input so far and `text`, closes the input and waits for the program's end.
+  RunResult finish(const std::string& text = "");
+
+ private:
+  struct Process;
+  std::unique_ptr<Process> process_;
+};
 
 /// Lowers this process's file size limit while it lives; a program started meanwhile inherits
 /// it and finds a write past it fail as a full disk.
