@@ -156,7 +156,9 @@ std::optional<std::string> find_card_line(Console& console, const std::string& n
   return std::nullopt;
 }
 
-int rewrite_without(Console& console, const std::string& name, std::string_view key) {
+int rewrite_without(Console& console, const std::string& name, std::string_view key,
+                    std::string* written) {
+  if (written != nullptr) written->clear();
   console.files.open(std::string(kTemporaryDeckFile), FileMode::kOutput, kTemporaryChannel);
   try {
     console.files.close(kDeckChannel);
@@ -178,6 +180,7 @@ int rewrite_without(Console& console, const std::string& name, std::string_view 
       ++left_out;
     } else {
       console.write_item(kTemporaryChannel, line, Ending::kLineEnd);
+      if (written != nullptr) written->append(line).append("\r\n");
     }
   }
   console.files.close(kDeckChannel);

@@ -44,8 +44,10 @@ std::optional<std::string> find_card_line(Console& console, const std::string& n
 
 /// Writes `name` without the card lines that hold `key` to "#Ztktemp.xxx" on channel 2, reading
 /// `name` afresh on channel 1; returns how many card lines it left out. Both files are closed
-/// at the end, and channel 2 is closed before a failure to open `name` is raised.
-int rewrite_without(Console& console, const std::string& name, std::string_view key);
+/// at the end, and channel 2 is closed before a failure to open `name` is raised. When `written`
+/// is given, it gets the bytes written to "#Ztktemp.xxx".
+int rewrite_without(Console& console, const std::string& name, std::string_view key,
+                    std::string* written = nullptr);
 
 }  // namespace tk
 

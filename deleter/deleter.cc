@@ -55,9 +55,8 @@ std::string deck_name(const DeleterState& state) {
   console.stop_after_report();
 }
 
-// The deletion log must never list a card that is still in the deck: after a failure it gets
-// back the bytes it had before the key was appended. A failure to do so is an error raised
-// while another is being handled.
+// After a failed deletion the log gets back the bytes it had before the key was appended. A
+// failure to do so is an error raised while another is being handled.
 void put_back_deletion_log(Console& console, const std::optional<std::string>& saved,
                            int first_code) {
   try {
@@ -66,6 +65,14 @@ void put_back_deletion_log(Console& console, const std::optional<std::string>& s
     console.report_unrecoverable(first_code);
     console.stop_with_message(again.code());
   }
+}
+
+// The deck file's bytes, read to check a command against them; nothing when the deck file is
+// missing or no regular file (a fifo or a device holds no bytes still, and is never opened).
+std::optional<std::string> deck_bytes(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return read_file_bytes(name);
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -104,21 +111,46 @@ void show_entry_error(Console& console, EntryError error, const std::string& ent
   console.empty_line();
 }
 
-// A copy-back that failed may still have put the new deck file in place: the interpreter can
-// die or fail after its rename, while it flushes the folder. The log keeps the key exactly when
-// the deck file now holds the temporary deck file's bytes; the temporary deck file always lacks
-// at least one card line of the deck file as it was, so equal bytes mean the copy was made. A
-// deck file that cannot be read at this point counts as unchanged and the log is put back, the
-// safe side: a log that misses a card is less wrong than one that lists a card still in play.
-void settle_log_after_failed_copy_back(Console& console, const DeleterState& state,
-                                       const std::optional<std::string>& saved, int code) {
-  if (same_bytes(state.deck_file_name, std::string(kTemporaryDeckFile))) return;
-  put_back_deletion_log(console, saved, code);
+// Two lines written joined, so that a long name moves to the next line whole.
+void write_name_and_line(Console& console, std::string_view name, std::string_view text) {
+  console.write_item(kScreen, name, Ending::kJoined);
+  console.write_line(text);
+}
+
+// A copy-back that left the deck file neither as it was nor as the search wrote it (a command
+// that copied other bytes, or a write in place cut short) is undone from the bytes the search
+// read, and the user is told; where even that fails, the message names the files from which
+// the user can rebuild the deck file.
+void put_back_deck_file(Console& console, const DeleterState& state) {
+  try {
+    put_back_file(state.deck_file_name, state.searched_deck);
+  } catch (const Error&) {
+  }
+  if (file_holds(state.deck_file_name, *state.searched_deck)) {
+    write_name_and_line(console, deck_name(state),
+                        " Has Been Put Back as It Was Before This Deletion.");
+    return;
+  }
+  write_name_and_line(console, deck_name(state), " Could Not Be Put Back.");
+  console.write_line("ZOLDDECK.BAK Holds the Deck as It Was at the Start of This Run,");
+  console.write_line("CARDNUM.DEL Lists the Cards Removed Since,");
+  console.write_line(std::string(kTemporaryDeckFile) + " Holds It as It Is After This Deletion.");
+}
+
+// After a copy-back that failed, or that said it succeeded but left the deck file without the
+// bytes the search wrote: when the deck file holds them all the same, the copy was made and
+// the log keeps the key. Otherwise the deck file is made what it was, and the log too.
+void settle_after_failed_copy_back(Console& console, const DeleterState& state,
+                                   const std::optional<std::string>& saved_log, int code) {
+  if (file_holds(state.deck_file_name, state.written_temporary)) return;
+  if (!file_holds(state.deck_file_name, *state.searched_deck)) put_back_deck_file(console, state);
+  put_back_deletion_log(console, saved_log, code);
 }
 
 // The confirmed deletion: the key goes into the log first, then the temporary deck file is
-// copied over the deck file. When the log cannot take the key, the copy-back never runs and the
-// log is put back; when the copy-back fails, the log follows what the deck file now holds.
+// copied over the deck file, and the copy is believed only when the deck file then holds what
+// the search wrote. When the log cannot take the key, the copy-back never runs and the log is
+// put back; when the copy-back fails, deck file and log are settled as above.
 void delete_card(Console& console, DeleterState& state) {
   std::optional<std::string> saved = read_file_bytes(std::string(kDeletionLog));
   try {
@@ -133,12 +165,12 @@ void delete_card(Console& console, DeleterState& state) {
     outcome = run_command(console, copy_back_command(state.deck_file_name));
   } catch (const Error& e) {
     // A failed start leaves the deck file as it was; a failed wait may come after the copy.
-    settle_log_after_failed_copy_back(console, state, saved, e.code());
+    settle_after_failed_copy_back(console, state, saved, e.code());
     throw;
   }
-  if (!outcome.succeeded()) {
-    int code = command_failure_code(outcome);
-    settle_log_after_failed_copy_back(console, state, saved, code);
+  if (!outcome.succeeded() || !file_holds(state.deck_file_name, state.written_temporary)) {
+    int code = outcome.succeeded() ? kDeviceIoError : command_failure_code(outcome);
+    settle_after_failed_copy_back(console, state, saved, code);
     stop_on_failed_command(console, code);
   }
   console.clear_screen();
@@ -293,8 +325,13 @@ void check_deck_file_name(const std::string& deck_file_name) {
 }
 
 void make_backup(Console& console, const DeleterState& state) {
+  // The interpreter is believed only when the backup then holds the bytes read here.
+  std::optional<std::string> deck = deck_bytes(state.deck_file_name);
   CommandOutcome outcome = run_command(console, backup_command(state.deck_file_name));
   if (!outcome.succeeded()) stop_on_failed_command(console, command_failure_code(outcome));
+  if (!deck || !file_holds(std::string(kBackupFile), *deck)) {
+    stop_on_failed_command(console, kDeviceIoError);
+  }
 }
 
 void start_deletion_log(Console& console, const DeleterState& state) {
@@ -347,7 +384,10 @@ void deletion_loop(Console& console, DeleterState& state) {
     state.card_entry = reference.key;
 
     state.opening_deck_file = true;
-    int count = rewrite_without(console, state.deck_file_name, state.card_entry);
+    // What the search reads and writes, to check both against before the copy-back.
+    state.searched_deck = deck_bytes(state.deck_file_name);
+    int count =
+        rewrite_without(console, state.deck_file_name, state.card_entry, &state.written_temporary);
     state.opening_deck_file = false;
     if (count > std::numeric_limits<std::int16_t>::max()) throw Error(kOverflow);
     state.match_count = static_cast<std::int16_t>(count);
@@ -411,38 +451,29 @@ ssize_t read_up_to(int fd, char* buffer, std::size_t size) {
   return static_cast<ssize_t>(done);
 }
 
-bool same_open_bytes(int a, int b) {
-  struct stat a_stat;
-  struct stat b_stat;
-  if (::fstat(a, &a_stat) != 0 || ::fstat(b, &b_stat) != 0) return false;
-  // Only regular files are compared: a fifo or a device has no bytes to hold still.
-  if (!S_ISREG(a_stat.st_mode) || !S_ISREG(b_stat.st_mode)) return false;
-  if (a_stat.st_size != b_stat.st_size) return false;
-  char a_buffer[4096];
-  char b_buffer[4096];
-  while (true) {
-    ssize_t a_got = read_up_to(a, a_buffer, sizeof a_buffer);
-    ssize_t b_got = read_up_to(b, b_buffer, sizeof b_buffer);
-    if (a_got < 0 || b_got < 0 || a_got != b_got) return false;
-    if (a_got == 0) return true;
-    if (std::memcmp(a_buffer, b_buffer, static_cast<std::size_t>(a_got)) != 0) return false;
-  }
-}
-
 }  // namespace
 
-bool same_bytes(const std::string& a, const std::string& b) {
-  // Not blocking, so that a fifo in a name's place cannot hold the program at the open.
-  int a_fd = ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (a_fd < 0) return false;
-  int b_fd = ::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (b_fd < 0) {
-    ::close(a_fd);
-    return false;
+bool file_holds(const std::string& name, std::string_view bytes) {
+  // Not blocking, so that a fifo in the name's place cannot hold the program at the open.
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  // Only a regular file is compared: a fifo or a device has no bytes to hold still.
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // Read to its end, so that a file longer than `bytes` is told apart.
+  char buffer[4096];
+  std::size_t done = 0;
+  while (same) {
+    ssize_t got = read_up_to(fd, buffer, sizeof buffer);
+    if (got <= 0) {
+      same = got == 0 && done == bytes.size();
+      break;
+    }
+    std::size_t size = static_cast<std::size_t>(got);
+    same = size <= bytes.size() - done && std::memcmp(buffer, bytes.data() + done, size) == 0;
+    done += size;
   }
-  bool same = same_open_bytes(a_fd, b_fd);
-  ::close(a_fd);
-  ::close(b_fd);
+  ::close(fd);
   return same;
 }
 

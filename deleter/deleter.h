@@ -27,6 +27,10 @@ struct DeleterState {
   std::int16_t match_count = 0;
   /// True while the deck file is being opened for reading, where "File not found" is expected.
   bool opening_deck_file = false;
+  /// The deck file's bytes when the latest search began; nothing when they could not be read.
+  std::optional<std::string> searched_deck;
+  /// The bytes the latest search wrote to the temporary deck file.
+  std::string written_temporary;
 };
 
 /// The deleter's dialogue steps; each is run by run_step and names the step that follows.
@@ -69,7 +73,8 @@ std::string copy_back_command(const std::string& deck_file_name);
 /// the deleter's own files (55), before any of them is written.
 void check_deck_file_name(const std::string& deck_file_name);
 
-/// Copies the deck file to the backup; a failed copy is reported and stops the deleter.
+/// Copies the deck file to the backup; a failed copy, or a backup that does not hold the deck
+/// file's bytes afterwards (57), is reported and stops the deleter.
 void make_backup(Console& console, const DeleterState& state);
 
 /// Starts the deletion log anew with its two header lines.
@@ -84,9 +89,9 @@ void deletion_loop(Console& console, DeleterState& state);
 /// The bytes of `name`, or nothing when it does not exist; raises the error of a failed read.
 std::optional<std::string> read_file_bytes(const std::string& name);
 
-/// True when the files `a` and `b` both exist and hold the same bytes; false when either cannot
-/// be read. Reads a buffer at a time, so memory stays bounded whatever their size.
-bool same_bytes(const std::string& a, const std::string& b);
+/// True when the regular file `name` holds exactly `bytes`; false when it cannot be read. Reads
+/// a buffer at a time.
+bool file_holds(const std::string& name, std::string_view bytes);
 
 /// Puts `name` back to `bytes` (length and content), or removes it when `bytes` is empty of a
 /// value; raises the error of a failed write. The file is written over and then cut to length,

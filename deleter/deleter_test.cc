@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -443,7 +444,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // A missing file reported by the interpreter is no missing deck file.
                       InterpreterFailure{"echo 'Cannot copy'\nexit 53\n", 53},
                       InterpreterFailure{"echo 'Cannot copy'\nexit 1\n", 57},
-                      InterpreterFailure{"echo 'Cannot copy'\nkill -KILL $$\n", 57}));
+                      // A signal's number is no error number, whatever the table holds for it.
+                      InterpreterFailure{"echo 'Cannot copy'\nkill -KILL $$\n", 57},
+                      InterpreterFailure{"echo 'Cannot copy'\nulimit -c 0\nkill -ABRT $$\n", 57},
+                      InterpreterFailure{"echo 'Cannot copy'\nulimit -c 0\nkill -BUS $$\n", 57},
+                      InterpreterFailure{"echo 'Cannot copy'\nkill -ALRM $$\n", 57},
+                      // An interpreter that says it copied is believed only when the backup
+                      // holds the deck file's bytes.
+                      InterpreterFailure{"echo 'Cannot copy'\nexit 0\n", 57},
+                      InterpreterFailure{"echo 'Cannot copy'\nprintf 'x' >zolddeck.bak\n", 57}));
+
+// The issue's own example: an interpreter that exits 0 and copies nothing.
+TEST_F(DeleterRun, InterpreterThatOnlySaysItCopiedStopsBeforeTheLoop) {
+  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\nq\n", "/bin/true");
+  EXPECT_EQ(result.output, opening() + name_prompt("mydeck.dek") + stop_report(57));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_FALSE(folder_.exists("zolddeck.bak"));
+  EXPECT_FALSE(folder_.exists("cardnum.del"));
+}
 
 // The real interpreter refuses to copy onto a folder: its message, on standard error, stays
 // above the report of its number.
@@ -558,6 +577,30 @@ INSTANTIATE_TEST_SUITE_P(
                        card_prompt("201") + found("201", "MYDECK.DEK", "y") + kClear +
                            "1 file copied.\n" + stop_report(57),
                        "201", kBackupCommand + kCopyBackCommand, std::vector<std::string>{"201"}},
+        // An interpreter that exits 0 is believed only when the deck file then holds the
+        // temporary deck file's bytes.
+        FailedDeletion{
+            "the interpreter says it copied, and did not",
+            "case \"$2\" in \"copy #Z\"*) exit 0;; esac\n", "a5h\ny\nq\n",
+            card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear + stop_report(57), "",
+            kBackupCommand + kCopyBackCommand, std::vector<std::string>{}},
+        FailedDeletion{
+            "the interpreter copies other bytes: the deck file is put back",
+            "if [ \"$(wc -l <commands)\" -ge 3 ]; then printf 'x\\r\\n' >mydeck.dek; exit 0; fi\n",
+            "250\ny\na5h\ny\nq\n",
+            card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted + card_prompt("a5h") +
+                found("A5H", "MYDECK.DEK", "y") + kClear +
+                "MYDECK.DEK Has Been Put Back as It Was Before This Deletion.\n" + stop_report(57),
+            "250", kBackupCommand + kCopyBackCommand + kCopyBackCommand,
+            std::vector<std::string>{"250"}},
+        FailedDeletion{
+            "the copy fails half way: the deck file is put back",
+            "case \"$2\" in \"copy #Z\"*) head -c 100 '#Ztktemp.xxx' >mydeck.dek; exit 61;; "
+            "esac\n",
+            "a5h\ny\nq\n",
+            card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                "MYDECK.DEK Has Been Put Back as It Was Before This Deletion.\n" + stop_report(61),
+            "", kBackupCommand + kCopyBackCommand, std::vector<std::string>{}},
         // The key cannot be appended: the copy-back never runs.
         FailedDeletion{"the deletion log cannot be written",
                        "case \"$2\" in \"copy #Z\"*) rm -f cardnum.del; mkdir cardnum.del;; esac\n",
@@ -570,11 +613,18 @@ INSTANTIATE_TEST_SUITE_P(
 // dialogue, and its "N" starts the whole flow again on another deck file.
 TEST_F(DeleterRun, DeckFileRemovedBetweenDeletions) {
   folder_.write("other.dek", deck_);
-  std::string interpreter =
-      recording_interpreter("case \"$2\" in \"copy #Z\"*) '" + program_path("tkcmd") +
-                            "' \"$@\" || exit; rm -f mydeck.dek; exit 0;; esac\n");
-  RunResult result =
-      run_deleter(folder_, "mydeck.dek\n250\ny\na5h\nN\nother.dek\na5h\ny\nq\n", interpreter);
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  tk::testing::RunningProgram deleter("tkdkdel", folder_.path(), options);
+  const std::string card_question =
+      "Enter the Number for the Card You Wish to Delete or Q to Quit: ";
+  deleter.answer_at("Please Enter Your Deck File Name: ", "mydeck.dek\n");
+  deleter.answer_at(card_question, "250\n");
+  deleter.answer_at("Confirm Deletion of the Card (Y or N): ", "y\n");
+  deleter.answer_at(card_question, "a5h\n");
+  ASSERT_EQ(std::remove(folder_.file("mydeck.dek").c_str()), 0);
+  deleter.answer_at("Do You Want to Quit (Y or N): ", "N\n");
+  RunResult result = deleter.finish("other.dek\na5h\ny\nq\n");
   EXPECT_EQ(result.output,
             session(card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
                     card_prompt("a5h") + does_not_exist("MYDECK.DEK", "N") +
@@ -585,6 +635,25 @@ TEST_F(DeleterRun, DeckFileRemovedBetweenDeletions) {
   EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
   EXPECT_EQ(folder_.read("other.dek"), without(deck_, 5, ""));
   EXPECT_EQ(folder_.read("cardnum.del"), log_of("other.dek", {"A5H"}));
+}
+
+// The interpreter leaves a folder where the deck file was: the deleter cannot put the deck file
+// back, and names the files that hold it before and after the deletion.
+TEST_F(DeleterRun, DeckFileThatCannotBePutBackIsNamedWithItsCopies) {
+  std::string interpreter = recording_interpreter(
+      "case \"$2\" in \"copy #Z\"*) rm mydeck.dek; mkdir mydeck.dek; exit 0;; esac\n");
+  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\nq\n", interpreter);
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                                   "MYDECK.DEK Could Not Be Put Back.\n"
+                                   "ZOLDDECK.BAK Holds the Deck as It Was at the Start of This "
+                                   "Run,\n"
+                                   "CARDNUM.DEL Lists the Cards Removed Since,\n"
+                                   "#Ztktemp.xxx Holds It as It Is After This Deletion.\n" +
+                                   stop_report(57)));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+  EXPECT_EQ(folder_.read("#Ztktemp.xxx"), without(deck_, 5, ""));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
 }
 
 struct NamedDeck {
@@ -731,48 +800,45 @@ TEST(PutBackFile, RestoresLengthAndBytes) {
   }
 }
 
-struct SameBytesCase {
-  std::optional<std::string> a;  // the first file, or nothing when it does not exist
-  std::optional<std::string> b;
-  bool same;
+struct FileHoldsCase {
+  std::optional<std::string> file;  // the file, or nothing when it does not exist
+  std::string bytes;
+  bool holds;
 };
 
-// Whether the copy-back put the temporary deck file in place: equal bytes only, whatever the
-// buffer boundaries, and never for a file that is missing.
-TEST(SameBytes, EqualContentOnly) {
+// Whether a command left a file as the deleter expects it: equal bytes only, whatever the buffer
+// boundaries, and never for a file that is missing.
+TEST(FileHolds, EqualContentOnly) {
   const std::string big(10000, 'x');
-  const std::vector<SameBytesCase> cases = {
+  const std::vector<FileHoldsCase> cases = {
       {"A5H\r\n", "A5H\r\n", true},
       {"", "", true},
       {big, big, true},
+      {big + "x", "x" + big, true},
       {"A5H\r\n", "A5H\r\nA6H\r\n", false},
       {"A5H\r\nA6H\r\n", "A5H\r\n", false},
       {"A5H\r\n", "A6H\r\n", false},
       {big, big.substr(0, 9999) + "y", false},
-      {big + "x", "x" + big, true},
+      {big + "y", big, false},
+      {big, big + "y", false},
       {std::string("\0a", 2), std::string("\0b", 2), false},
       {std::nullopt, "", false},
-      {"", std::nullopt, false},
-      {std::nullopt, std::nullopt, false},
   };
-  for (const SameBytesCase& c : cases) {
+  for (const FileHoldsCase& c : cases) {
     TempFolder folder;
-    if (c.a) folder.write("a", *c.a);
-    if (c.b) folder.write("b", *c.b);
-    EXPECT_EQ(same_bytes(folder.file("a"), folder.file("b")), c.same)
-        << ::testing::PrintToString(c.a) << " / " << ::testing::PrintToString(c.b);
+    if (c.file) folder.write("a", *c.file);
+    EXPECT_EQ(file_holds(folder.file("a"), c.bytes), c.holds)
+        << ::testing::PrintToString(c.file) << " / " << ::testing::PrintToString(c.bytes);
   }
 }
 
-// A folder or a fifo in the deck file's place holds no bytes to compare.
-TEST(SameBytes, OnlyRegularFiles) {
+// A folder or a fifo in the file's place holds no bytes to compare.
+TEST(FileHolds, OnlyRegularFiles) {
   TempFolder folder;
-  folder.write("file", "");
   ASSERT_EQ(mkdir(folder.file("folder").c_str(), 0755), 0);
   ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0644), 0);
-  EXPECT_FALSE(same_bytes(folder.file("folder"), folder.file("file")));
-  EXPECT_FALSE(same_bytes(folder.file("fifo"), folder.file("file")));
-  EXPECT_FALSE(same_bytes(folder.file("file"), folder.file("fifo")));
+  EXPECT_FALSE(file_holds(folder.file("folder"), ""));
+  EXPECT_FALSE(file_holds(folder.file("fifo"), ""));
 }
 
 }  // namespace
