@@ -117,6 +117,20 @@ void write_name_and_line(Console& console, std::string_view name, std::string_vi
   console.write_line(text);
 }
 
+// The copy-back overwrites the deck file with what the search wrote, so both must be as the
+// search left them: another program may have edited or replaced the deck file since, and a
+// second deleter in this folder rewrites the temporary deck file at its own search. Returns
+// the name of the file that changed, as the messages show it, or nothing.
+std::optional<std::string> changed_since_search(const DeleterState& state) {
+  if (!state.searched_deck || !file_holds(state.deck_file_name, *state.searched_deck)) {
+    return deck_name(state);
+  }
+  if (!file_holds(std::string(kTemporaryDeckFile), state.written_temporary)) {
+    return std::string(kTemporaryDeckFile);
+  }
+  return std::nullopt;
+}
+
 // A copy-back that left the deck file neither as it was nor as the search wrote it (a command
 // that copied other bytes, or a write in place cut short) is undone from the bytes the search
 // read, and the user is told; where even that fails, the message names the files from which
@@ -152,6 +166,11 @@ void settle_after_failed_copy_back(Console& console, const DeleterState& state,
 // the search wrote. When the log cannot take the key, the copy-back never runs and the log is
 // put back; when the copy-back fails, deck file and log are settled as above.
 void delete_card(Console& console, DeleterState& state) {
+  if (std::optional<std::string> changed = changed_since_search(state)) {
+    console.empty_line();
+    write_name_and_line(console, *changed, " Has Changed Since the Search; Nothing Was Deleted.");
+    return;
+  }
   std::optional<std::string> saved = read_file_bytes(std::string(kDeletionLog));
   try {
     append_deletion_log(console, state.card_entry);

@@ -656,6 +656,76 @@ TEST_F(DeleterRun, DeckFileThatCannotBePutBackIsNamedWithItsCopies) {
   EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
 }
 
+const std::string kCardQuestion = "Enter the Number for the Card You Wish to Delete or Q to Quit: ";
+const std::string kConfirmQuestion = "Confirm Deletion of the Card (Y or N): ";
+
+// Runs the deleter on mydeck.dek up to the confirmation of `key`, with the real tkcmd.
+void run_to_confirmation(tk::testing::RunningProgram& deleter, const std::string& key) {
+  deleter.answer_at("Please Enter Your Deck File Name: ", "mydeck.dek\n");
+  deleter.answer_at(kCardQuestion, key + "\n");
+  deleter.answer_at(kConfirmQuestion, "y\n");
+}
+
+RunOptions with_tkcmd() {
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  return options;
+}
+
+// The deck file is edited in place, or replaced by another, while the deleter waits for the
+// confirmation: nothing is copied over it, the log stays as it was, the user is told, and the
+// next search reads the deck file as it is now.
+TEST_F(DeleterRun, DeckFileChangedSinceTheSearchIsNotOverwritten) {
+  struct ChangeCase {
+    const char* what;
+    bool replace;  // a new file renamed over the deck file, else the same file written anew
+  };
+  for (const ChangeCase& c : {ChangeCase{"edited", false}, ChangeCase{"replaced", true}}) {
+    SCOPED_TRACE(c.what);
+    folder_.write("mydeck.dek", deck_);
+    const std::string changed = deck_ + "a note the player added\r\n";
+    tk::testing::RunningProgram deleter("tkdkdel", folder_.path(), with_tkcmd());
+    run_to_confirmation(deleter, "a5h");
+    if (c.replace) {
+      folder_.write("new.dek", changed);
+      ASSERT_EQ(rename(folder_.file("new.dek").c_str(), folder_.file("mydeck.dek").c_str()), 0);
+    } else {
+      folder_.write("mydeck.dek", changed);
+    }
+    RunResult result = deleter.finish("a5h\ny\nq\n");
+    EXPECT_EQ(result.output,
+              session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") +
+                      "\nMYDECK.DEK Has Changed Since the Search; Nothing Was Deleted.\n" +
+                      card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kDeleted +
+                      card_prompt("q") + closing()));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(folder_.read("mydeck.dek"), without(changed, 5, ""));
+    EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"A5H"}));
+  }
+}
+
+// Two deleters in one folder share the temporary deck file: the second one's search rewrites
+// it while the first waits for its confirmation, so the first copies nothing; the second
+// deletes its card as usual.
+TEST_F(DeleterRun, TwoDeletersInOneFolderNeverCopyEachOthersSearch) {
+  tk::testing::RunningProgram first("tkdkdel", folder_.path(), with_tkcmd());
+  run_to_confirmation(first, "a5h");
+  tk::testing::RunningProgram second("tkdkdel", folder_.path(), with_tkcmd());
+  run_to_confirmation(second, "250");
+  RunResult first_result = first.finish("q\n");
+  RunResult second_result = second.finish("q\n");
+  EXPECT_EQ(first_result.output,
+            session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") +
+                    "\n#Ztktemp.xxx Has Changed Since the Search; Nothing Was Deleted.\n" +
+                    card_prompt("q") + closing()));
+  EXPECT_EQ(second_result.output, session(card_prompt("250") + found("250", "MYDECK.DEK", "y") +
+                                          kDeleted + card_prompt("q") + closing()));
+  EXPECT_EQ(first_result.status, 0);
+  EXPECT_EQ(second_result.status, 0);
+  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, 0, "250"));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"250"}));
+}
+
 struct NamedDeck {
   std::string name;
   std::string commands;      // the command texts the interpreter gets
