@@ -281,6 +281,24 @@ TEST_F(DeckFolder, KillWhileTheLogIsPutBackLosesNothing) {
   EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
 }
 
+// In a folder that takes no new file the copy-back is written into the deck file itself, and
+// the disk fills on the way: tkcmd puts the old bytes back and says so, the deleter finds the
+// deck file as the search read it, puts the log back and stops.
+TEST_F(DeckFolder, InPlaceCopyBackThatFailsLeavesTheDeckFileWhole) {
+  for (const char* name : {"zolddeck.bak", "cardnum.del", "#Ztktemp.xxx"}) folder_.write(name, "");
+  // The limit binds the copy-back alone, in blocks of 512 bytes: the new deck file is larger.
+  std::string comspec = interpreter("ulimit -f 8\nexec \"$tkcmd\" \"$@\"");
+  folder_.share_with_unprivileged();
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0555), 0);
+  RunResult result = run_deleter("mydeck.dek\na5h\ny\nq\n", comspec, true);
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                                   stop_report(61)));
+  EXPECT_EQ(result.error_output, "Disk full - mydeck.dek (its old content was put back)\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+}
+
 // ---- Input that ends at a question ----
 
 struct DialogueCase {
