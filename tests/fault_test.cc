@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -297,6 +298,28 @@ TEST_F(DeckFolder, InPlaceCopyBackThatFailsLeavesTheDeckFileWhole) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
   EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+}
+
+// The deck file goes away between two lookups in file mode: the card found before is written
+// to the card output file, with its count, before the viewer says that the deck file is gone.
+TEST_F(DeckFolder, ViewerWritesTheCardsFoundBeforeTheDeckFileWentAway) {
+  RunningProgram viewer("tkdkview", folder_.path());
+  viewer.answer_at("Please Enter Your Deck File Name: ", "mydeck.dek\n");
+  viewer.answer_at("Enter Output Type, S (Screen), F (File), B (Both): ", "f\n");
+  viewer.answer_at("or Return for Default File <CARDS.TK> : ", "\n");
+  viewer.answer_at("Enter the Number for the Card You Wish to View: ", "201\n");
+  viewer.answer_at("Enter the Next Number or Return to Exit: ", "a1h\n");
+  ASSERT_EQ(std::remove(folder_.file("mydeck.dek").c_str()), 0);
+  RunResult result = viewer.finish("y\n");
+  EXPECT_EQ(result.output,
+            screens::start("mydeck.dek", "MYDECK.DEK", "f") + screens::output_file_prompt("") +
+                screens::will_be_used("CARDS.TK") + screens::first_prompt("201") +
+                screens::found("201") + screens::next_prompt("a1h", false) +
+                screens::written(1, "CARDS.TK") + "File MYDECK.DEK Not Found.\n\n" +
+                "Do you Wish to Leave the Program (Y or N): y\n\n" + screens::closing());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read("CARDS.TK"),
+            screens::file_header("MYDECK.DEK") + card_line(deck_, "201") + "\r\n");
 }
 
 // ---- Input that ends at a question ----

@@ -128,6 +128,7 @@ Step handle_error(Console& console, ViewerState& state, const Error& error) {
   }
   if (error.code() == kFileNotFound && opening == Opening::kDeckFile) {
     console.files.close(kDeckChannel);
+    write_cards_found_so_far(console, state);
     console.write_item(kScreen, "File ", Ending::kJoined);
     console.write_item(kScreen, deck_name(state), Ending::kJoined);
     console.write_item(kScreen, " Not Found.", Ending::kLineEnd);
