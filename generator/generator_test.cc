@@ -556,6 +556,24 @@ TEST(GeneratorTest, OverwritingReplacesTheOldDeckFileWhole) {
   }
 }
 
+// A deck file whose group is not the user's own keeps it, owner unchanged, when overwritten.
+TEST(GeneratorTest, OverwrittenDeckFileKeepsItsGroup) {
+  std::optional<gid_t> group = tk::testing::another_group();
+  if (!group) GTEST_SKIP() << "the user belongs to no second group";
+  TempFolder folder;
+  folder.write("GAME.DEK", "old\r\n");
+  ASSERT_EQ(chmod(folder.file("GAME.DEK").c_str(), 0640), 0);
+  ASSERT_EQ(chown(folder.file("GAME.DEK").c_str(), static_cast<uid_t>(-1), *group), 0);
+  RunResult run = tk::testing::run_program("tkdkgen", folder.path(), "2\nGAME.DEK\ny\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder_contents(folder), (Files{{"GAME.DEK", deck_file("GAME.DEK", 2, " 2 ")}}));
+  struct stat st;
+  ASSERT_EQ(stat(folder.file("GAME.DEK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, *group);
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 // In a sticky folder that anyone may write, another user plants the deck file's name as a link
 // to a file of the player's: overwriting it is refused with 70, and no file changes. Where the
 // system's own protection of such links is on, the existence test is refused already.

@@ -2,9 +2,11 @@
 #define TK_TESTS_RUN_PROGRAM_H_
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,10 @@ class FileSizeLimit {
  private:
   rlimit saved_{};
 };
+
+/// A group that the user belongs to besides the one new files get (as root, kUnprivilegedId), or
+/// nothing when there is none.
+std::optional<gid_t> another_group();
 
 /// Reads the file at `path` whole; fails the test when it cannot be read.
 std::string read_file(const std::string& path);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -434,6 +435,62 @@ TEST_F(Tkcmd, LinksInASharedFolderAreFollowedOnlyForTheirTrustedOwners) {
     options.arguments = {"/C", "copy a b"};
     options.unprivileged = true;
     EXPECT_EQ(outcome(run_program("tkcmd", base.file("shared"), "", options), base), c.expected);
+  }
+}
+
+// Another user's file in a sticky folder may be written but not replaced: the copy goes into
+// the file itself, which keeps its inode and bits, and no temporary file is left.
+TEST_F(Tkcmd, AnotherUsersFileInAStickyFolderIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+  TempFolder base;
+  make(base, {file("a", "new\n"), file("b", "old content\n", 0666)});
+  ASSERT_EQ(
+      lchown(base.file("a").c_str(), tk::testing::kUnprivilegedId, tk::testing::kUnprivilegedId),
+      0);
+  ASSERT_EQ(chmod(base.path().c_str(), 01777), 0);
+  struct stat before;
+  ASSERT_EQ(stat(base.file("b").c_str(), &before), 0);
+  tk::testing::RunOptions options;
+  options.arguments = {"/C", "copy a b"};
+  options.unprivileged = true;
+  EXPECT_EQ(outcome(run_program("tkcmd", base.path(), "", options), base),
+            "status 0\nout: 1 file copied.\\n\nerr: \na 644 \"new\\n\"\nb 666 \"new\\n\"\n");
+  struct stat after;
+  ASSERT_EQ(stat(base.file("b").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+}
+
+// A destination whose group is not the user's own keeps it, owner unchanged, after the copy.
+TEST_F(Tkcmd, ReplacedDestinationKeepsItsGroup) {
+  std::optional<gid_t> group = tk::testing::another_group();
+  if (!group) GTEST_SKIP() << "the user belongs to no second group";
+  TempFolder base;
+  make(base, {file("a", "new\n"), file("b", "old\n", 0640)});
+  ASSERT_EQ(chown(base.file("b").c_str(), static_cast<uid_t>(-1), *group), 0);
+  EXPECT_EQ(outcome(run_tkcmd(base, {"/C", "copy a b"}), base),
+            "status 0\nout: 1 file copied.\\n\nerr: \na 644 \"new\\n\"\nb 640 \"new\\n\"\n");
+  struct stat after;
+  ASSERT_EQ(stat(base.file("b").c_str(), &after), 0);
+  EXPECT_EQ(after.st_gid, *group);
+  EXPECT_EQ(after.st_uid, geteuid());
+}
+
+// Links are followed as the system follows them: 40 in a row, and no more (64).
+TEST_F(Tkcmd, FortyLinksInARowAreFollowedAndNoMore) {
+  for (int links : {40, 41}) {
+    SCOPED_TRACE(links);
+    TempFolder base;
+    std::vector<Entry> entries = {file("a", "new\n"), file("target", "old\n")};
+    for (int i = 1; i <= links; ++i) {
+      entries.push_back(
+          link_to("l" + std::to_string(i), i == links ? "target" : "l" + std::to_string(i + 1)));
+    }
+    make(base, entries);
+    RunResult run = run_tkcmd(base, {"/C", "copy a l1"});
+    EXPECT_EQ(run.status, links == 40 ? 0 : 64);
+    EXPECT_EQ(run.error_output, links == 40 ? "" : "Bad file name - l1\n");
+    EXPECT_EQ(base.read("target"), links == 40 ? "new\n" : "old\n");
   }
 }
 
