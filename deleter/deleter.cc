@@ -111,7 +111,8 @@ void show_entry_error(Console& console, EntryError error, const std::string& ent
   console.empty_line();
 }
 
-// Two lines written joined, so that a long name moves to the next line whole.
+// A name and a text written as two joined items of one line, so that a long name moves the
+// text to the next line whole instead of breaking it.
 void write_name_and_line(Console& console, std::string_view name, std::string_view text) {
   console.write_item(kScreen, name, Ending::kJoined);
   console.write_line(text);
@@ -157,7 +158,11 @@ void put_back_deck_file(Console& console, const DeleterState& state) {
 void settle_after_failed_copy_back(Console& console, const DeleterState& state,
                                    const std::optional<std::string>& saved_log, int code) {
   if (file_holds(state.deck_file_name, state.written_temporary)) return;
-  if (!file_holds(state.deck_file_name, *state.searched_deck)) put_back_deck_file(console, state);
+  // The search's bytes are known here (the confirmation checked them); without them nothing
+  // could be put back, and the deck file is never removed.
+  if (state.searched_deck && !file_holds(state.deck_file_name, *state.searched_deck)) {
+    put_back_deck_file(console, state);
+  }
   put_back_deletion_log(console, saved_log, code);
 }
 
