@@ -19,9 +19,6 @@ enum class Ending {
 /// The target of a write: the screen, or a text file's channel 1..3.
 inline constexpr int kScreen = 0;
 
-/// The screen width in columns.
-inline constexpr int kScreenWidth = 80;
-
 /// The text that ends a program after a break or a stop report.
 inline constexpr std::string_view kHitAnyKeyToReturn = "Hit any key to return to system";
 
@@ -53,9 +50,9 @@ class Console {
   /// Writes bytes at the cursor without the fit rule, wrapping at column 80.
   void write_raw(std::string_view text);
 
-  /// Asks with `prompt` (and "? " when `question_mark`), and takes the line apart as one
-  /// Text item, asking again after "Redo from start". A break or end of input stops the program.
+  /// Asks with `prompt` (and "? " when `question_mark`) and takes the line apart as one text item.
   std::string ask_text(std::string_view prompt, bool question_mark);
+  // It asks again after "Redo from start"; a break or the end of input stops the program.
   /// As ask_text, but the answer is one number; "Overflow" and "Redo from start" ask again.
   double ask_number(std::string_view prompt, bool question_mark);
 
@@ -66,20 +63,20 @@ class Console {
   /// Writes out pending screen output (before a child program writes to the screen).
   void flush() { io_.flush(); }
 
-  /// The error trap's report line: "Unrecoverable error--" joined, then the number as an integer
-  /// item that Ends the line.
+  /// The error trap's report line: "Unrecoverable error--", then the number as an integer item.
   void report_unrecoverable(int code);
-  /// Closes every file (raising a failure to write them out) and ends the program with
-  /// Status 0 by throwing Stop{0}.
+  // The text is joined, and the number's item ends the line.
+  /// Closes every file and ends the program with status 0 by throwing Stop{0}.
   [[noreturn]] void end_program();
+  // A failure to write the files out is raised as their error.
 
   /// Stops after a break or end of input: "*Break*", the return line, the key wait; throws Stop.
   [[noreturn]] void stop_on_break();
   /// Stops after a trap's report line: the return line and the key wait; throws Stop.
   [[noreturn]] void stop_after_report();
-  /// Stops on an error raised while the trap handles another: the message on a new line, the
-  /// Return line and the key wait; throws Stop.
+  /// Stops on an error raised while the trap handles another; throws Stop.
   [[noreturn]] void stop_with_message(int code);
+  // The error's message on a new line, then the return line and the key wait.
 
  private:
   std::string read_one_answer();

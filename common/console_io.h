@@ -7,6 +7,9 @@
 
 namespace tk {
 
+/// The screen width in columns, where the console wraps and the line editor starts a new row.
+inline constexpr int kScreenWidth = 80;
+
 /// How the reading of one answer ended.
 enum class AnswerStatus {
   kAnswer,      // a whole answer was read (ended by Enter, a line feed, or the last line of input)
@@ -32,14 +35,16 @@ class ConsoleIo {
   virtual bool screen_is_terminal() const = 0;
 };
 
-/// The program's real screen and keyboard: terminal mode when standard input is a terminal,
-/// plain mode (one answer per line of standard input) otherwise.
+/// The program's real screen and keyboard.
 std::unique_ptr<ConsoleIo> make_system_console_io();
+// Terminal mode when standard input is a terminal, plain mode (one answer per line of standard
+// input) otherwise.
 
-/// Prepares the process before any file is opened: standard input, output and error that are
-/// closed are reopened on /dev/null, a file size limit reaches writes as a failure, and child
-/// processes can be waited for whatever the parent did with SIGCHLD.
+/// Prepares the process before any file is opened.
 void prepare_process() noexcept;
+// Standard input, output and error that are closed are reopened on /dev/null, a file size limit
+// reaches writes as a failure, and child processes can be waited for whatever the parent did
+// with SIGCHLD.
 
 }  // namespace tk
 

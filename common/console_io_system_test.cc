@@ -64,6 +64,12 @@ std::string drain(int fd) {
   }
 }
 
+// The plain console on two descriptors that the test keeps open.
+std::unique_ptr<ConsoleIo> plain_console(int input_fd, int output_fd) {
+  return make_plain_console_io(platform::borrowed_file(input_fd),
+                               platform::borrowed_file(output_fd));
+}
+
 struct ReadCase {
   const char* name;
   std::string input;
@@ -101,7 +107,7 @@ TEST(PlainConsoleIo, ReadsOneAnswerPerLineAndNothingBeyondIt) {
     Pipe input;
     input.put(c.input);
     input.close_write();
-    auto io = make_plain_console_io(input.read_fd, STDOUT_FILENO);
+    auto io = plain_console(input.read_fd, STDOUT_FILENO);
     std::vector<std::string> answers;
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
       std::string answer;
@@ -120,7 +126,7 @@ TEST(PlainConsoleIo, ReadsOneAnswerPerLineAndNothingBeyondIt) {
 TEST(PlainConsoleIo, EchoesAnswersAndDoesNotWaitForAKey) {
   Pipe input;
   input.put("k\n");
-  auto io = make_plain_console_io(input.read_fd, STDOUT_FILENO);
+  auto io = plain_console(input.read_fd, STDOUT_FILENO);
   EXPECT_TRUE(io->echo_answers());
   // The write end stays open: a wait that read a key would block here.
   io->wait_key();
@@ -137,7 +143,7 @@ TEST(PlainConsoleIo, HoldsOutputUntilFlushQuestionOrEnd) {
   input.close_write();
   std::string seen;
   {
-    auto io = make_plain_console_io(input.read_fd, screen.write_fd);
+    auto io = plain_console(input.read_fd, screen.write_fd);
     io->write("held ");
     seen += "[" + drain(screen.read_fd) + "]";
     io->flush();
@@ -159,7 +165,7 @@ TEST(PlainConsoleIo, WritesLongOutputWhole) {
   ASSERT_GE(fd, 0);
   std::string expected;
   {
-    auto io = make_plain_console_io(STDIN_FILENO, fd);
+    auto io = plain_console(STDIN_FILENO, fd);
     for (int i = 0; i < 30000; ++i) {
       std::string line = "line " + std::to_string(i) + "\n";
       io->write(line);
@@ -180,7 +186,7 @@ TEST(PlainConsoleIo, LosesOutputToAClosedScreenAndGoesOn) {
   screen.close_read();
   input.put("next\n");
   {
-    auto io = make_plain_console_io(input.read_fd, screen.write_fd);
+    auto io = plain_console(input.read_fd, screen.write_fd);
     io->write("nobody reads this");
     io->flush();
     io->write("nor this");
@@ -207,7 +213,7 @@ TEST(PlainConsoleIo, WaitsOnNonBlockingDescriptors) {
   std::thread screen_reader([&screen, &shown] { shown = drain(screen.read_fd); });
   std::string expected;
   {
-    auto io = make_plain_console_io(input.read_fd, screen.write_fd);
+    auto io = plain_console(input.read_fd, screen.write_fd);
     std::string answer;
     EXPECT_EQ(io->read_answer(0, answer), AnswerStatus::kAnswer);
     EXPECT_EQ(answer, "late");
@@ -268,8 +274,8 @@ TEST(PlainConsoleIo, ScreenIsATerminalOnlyWithAUsableTerm) {
     } else {
       ::unsetenv("TERM");
     }
-    EXPECT_EQ(make_plain_console_io(STDIN_FILENO, terminal)->screen_is_terminal(), c.on_terminal);
-    EXPECT_EQ(make_plain_console_io(STDIN_FILENO, pipe.write_fd)->screen_is_terminal(), c.on_pipe);
+    EXPECT_EQ(plain_console(STDIN_FILENO, terminal)->screen_is_terminal(), c.on_terminal);
+    EXPECT_EQ(plain_console(STDIN_FILENO, pipe.write_fd)->screen_is_terminal(), c.on_pipe);
   }
   ::close(terminal);
   ::close(master);

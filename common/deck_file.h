@@ -20,34 +20,39 @@ inline constexpr std::string_view kMagicText = "CoTkDeCk";
 inline constexpr std::string_view kDeckHeader =
     "PN  Type                           RN     1 2b  3 4c 5o  6 7w  8  9  0r     #";
 
+/// The channel on which the deck file is read, and written by the generator.
+inline constexpr int kDeckChannel = 1;
+
 /// The name of the deleter's temporary deck file.
 inline constexpr std::string_view kTemporaryDeckFile = "#Ztktemp.xxx";
 
-/// Writes the 170-line deck file on channel 1: `positions[c - 1]` (201..362) and
-/// `descriptions[c - 1]` (75 characters) belong to card c. An existing deck file is replaced
-/// only by a whole new one, so that a failed write leaves it as it was.
+/// Writes the 170-line deck file on the deck file's channel.
 void write_deck_file(Console& console, const std::string& name, double seed,
                      const std::array<int, kCardCount>& positions,
                      const std::array<std::string_view, kCardCount>& descriptions);
+// `positions[c - 1]` (201..362) and `descriptions[c - 1]` (75 characters) belong to card c. An
+// existing deck file is replaced only by a whole new one, so that a failed write leaves it as
+// it was.
 
-/// Opens `name` on channel 1 and reads lines until one holds the magic text: then true, with the
-/// file left open after that line; false (file closed) at the end. A missing file raises 53.
+/// Opens `name` on channel 1 and reads lines until one holds the magic text.
 bool is_deck_file(Console& console, const std::string& name);
+// True with the file left open after that line; false (file closed) at the end. A missing file
+// raises 53.
 
 /// True for a card line: at least four bytes, three ASCII digits and a blank at the start.
 bool is_card_line(std::string_view line);
 
 /// Reopens `name` on channel 1 and returns the first card line that holds `key`, or nothing.
-/// The file stays open on channel 1 afterwards.
 std::optional<std::string> find_card_line(Console& console, const std::string& name,
                                           std::string_view key);
+// The file stays open on channel 1 afterwards.
 
-/// Writes `name` without the card lines that hold `key` to "#Ztktemp.xxx" on channel 2, reading
-/// `name` afresh on channel 1; returns how many card lines it left out. Both files are closed
-/// at the end, and channel 2 is closed before a failure to open `name` is raised. When `written`
-/// is given, it gets the bytes written to "#Ztktemp.xxx".
+/// Writes `name` without the card lines that hold `key` to "#Ztktemp.xxx"; returns how many.
 int rewrite_without(Console& console, const std::string& name, std::string_view key,
                     std::string* written = nullptr);
+// `name` is read afresh on channel 1 and the temporary deck file written on channel 2. Both are
+// closed at the end, and channel 2 is closed before a failure to open `name` is raised. When
+// `written` is given, it gets the bytes written to "#Ztktemp.xxx".
 
 }  // namespace tk
 

@@ -20,7 +20,7 @@ constexpr char kCursorLeft = 'D';
 
 constexpr char kEscape = 27;
 constexpr std::size_t kTabWidth = 8;
-constexpr std::size_t kWidth = static_cast<std::size_t>(kEditWidth);
+constexpr std::size_t kWidth = static_cast<std::size_t>(kScreenWidth);
 
 void cursor_move(std::string& out, std::size_t count, char direction) {
   out += "\x1b[";
@@ -274,10 +274,10 @@ EditResult apply_key(LineEditor& editor, Key key) {
 ScreenLine start_screen_line(int start_column, char before_start) {
   ScreenLine screen;
   screen.before_start = before_start;
-  screen.start_column = std::clamp(start_column, 0, kEditWidth);
+  screen.start_column = std::clamp(start_column, 0, kScreenWidth);
   screen.cell = static_cast<std::size_t>(screen.start_column);
   // A prompt that filled its row leaves the cursor at the row's end.
-  screen.at_row_end = screen.start_column == kEditWidth;
+  screen.at_row_end = screen.start_column == kScreenWidth;
   return screen;
 }
 

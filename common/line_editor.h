@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/console_io.h"
+
 namespace tk {
 
 /// The most characters an answer holds; one more is refused with a beep.
 inline constexpr std::size_t kAnswerLimit = 255;
-
-/// The screen width at which an answer being edited continues on the next row.
-inline constexpr int kEditWidth = 80;
 
 /// What one key typed at the keyboard asks the line editor to do.
 enum class KeyKind {

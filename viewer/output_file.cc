@@ -111,7 +111,7 @@ void write_found_cards_and_count(Console& console, ViewerState& state) {
 
 void finish_with_output_file(Console& console, ViewerState& state) {
   write_found_cards_and_count(console, state);
-  finish_viewer(console);
+  closing_screen(console);
 }
 
 void write_cards_found_so_far(Console& console, ViewerState& state) {
