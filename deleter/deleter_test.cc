@@ -478,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InterpreterFailure{"echo 'Cannot copy'\nexit 0\n", 57},
                       InterpreterFailure{"echo 'Cannot copy'\nprintf 'x' >zolddeck.bak\n", 57}));
 
-// The issue's own example: an interpreter that exits 0 and copies nothing.
+// The plainest of them: an interpreter that exits 0 and copies nothing.
 TEST_F(DeleterRun, InterpreterThatOnlySaysItCopiedStopsBeforeTheLoop) {
   RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\nq\n", "/bin/true");
   EXPECT_EQ(result.output, opening() + name_prompt("mydeck.dek") + stop_report(57));

@@ -36,10 +36,10 @@ struct Fault {
 Fault& fault() {
   static Fault f = [] {
     Fault parsed;
-    const char* spec = getenv("TK_FAULT");
+    const char* wanted = getenv("TK_FAULT");
     char event[32] = {}, action[32] = {};
-    if (spec == nullptr ||
-        sscanf(spec, "%31s %255s %ld %31s", event, parsed.name, &parsed.nth, action) != 4) {
+    if (wanted == nullptr ||
+        sscanf(wanted, "%31s %255s %ld %31s", event, parsed.name, &parsed.nth, action) != 4) {
       return parsed;
     }
     if (strcmp(event, "shorten") == 0) parsed.event = Event::kShorten;
