@@ -75,8 +75,8 @@ std::string program_path(const std::string& name);
 RunResult run_program(const std::string& name, const std::string& folder, const std::string& input,
                       const RunOptions& options = {});
 
-/// A program started as run_program starts it, whose input is given a piece at a time, so that a
-/// test can change files while the program waits for an answer.
+/// A program started as run_program starts it, whose input is given a piece at a time.
+// So a test can change files while the program waits for an answer.
 class RunningProgram {
  public:
   /// Starts program `name` in `folder`.
@@ -86,10 +86,10 @@ class RunningProgram {
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
-  /// Gives the input so far, waits until the output has grown and ends with `prompt` (the program
-  /// then waits for an answer there), then adds `text` to the input; fails the test when the
-  /// program does not stop there within seconds.
+  /// Waits until the program asks `prompt`, then adds `text` to its input.
   bool answer_at(const std::string& prompt, const std::string& text);
+  // The input so far is given first; the output must then grow and end with `prompt`, where the
+  // program waits for an answer. Fails the test when it does not stop there within seconds.
   /// Gives the input so far and `text`, closes the input and waits for the program's end.
   RunResult finish(const std::string& text = "");
 
@@ -118,8 +118,8 @@ class FileSizeLimit {
   rlimit saved_{};
 };
 
-/// A group that the user belongs to besides the one new files get (as root, kUnprivilegedId), or
-/// nothing when there is none.
+/// A group of the user's besides the one new files get, or nothing when there is none.
+// As root, kUnprivilegedId.
 std::optional<gid_t> another_group();
 
 /// Reads the file at `path` whole; fails the test when it cannot be read.
