@@ -80,7 +80,12 @@ class Console {
 
  private:
   std::string read_one_answer();
+  // What the screen is sent for a text, and the column after it: at a terminal, stand-ins
+  // for the bytes it must not act on, and the columns counted in cells.
+  std::string shown_on_screen(std::string_view bytes);
   void write_screen(std::string_view bytes);
+  // The console's own line end, never taken for a text's byte.
+  void screen_line_end();
   void write_target(int target, std::string_view bytes);
   int column_of(int target) const;
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/shown_text.h"
+
 namespace tk {
 
 /// The screen width in columns, where the console wraps and the line editor starts a new row.
@@ -33,6 +35,9 @@ class ConsoleIo {
   virtual void wait_key() = 0;
   /// True when clear_screen may send escape sequences (a terminal whose TERM is set, not "dumb").
   virtual bool screen_is_terminal() const = 0;
+  /// How the screen shows the bytes of texts: as they are, or made safe for a terminal.
+  virtual ScreenKind screen_kind() const = 0;
+  // Made safe whenever standard output is a terminal, whatever TERM says.
 };
 
 /// The program's real screen and keyboard.

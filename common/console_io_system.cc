@@ -25,7 +25,9 @@ constexpr std::size_t kFlushThreshold = 1 << 16;
 class PlainConsoleIo : public ConsoleIo {
  public:
   PlainConsoleIo(platform::File input, platform::File output)
-      : input_(std::move(input)), output_(std::move(output)) {}
+      : input_(std::move(input)),
+        output_(std::move(output)),
+        screen_kind_(screen_kind_of(output_)) {}
   ~PlainConsoleIo() override { flush(); }
 
   void write(std::string_view bytes) override {
@@ -56,8 +58,7 @@ class PlainConsoleIo : public ConsoleIo {
         // A last line without a line feed is still an answer; a read error ends input as its
         // end does.
         if (length == 0) return AnswerStatus::kEndOfInput;
-        answer.resize(std::min(length, kAnswerLimit));
-        return AnswerStatus::kAnswer;
+        return finished(answer, length, last);
       }
       if (byte == '\n') break;
       // One byte beyond the limit is kept, so that a carriage return right after 255 bytes can
@@ -66,18 +67,26 @@ class PlainConsoleIo : public ConsoleIo {
       ++length;
       last = byte;
     }
-    if (length > 0 && last == '\r') --length;
-    answer.resize(std::min(length, kAnswerLimit));
-    return AnswerStatus::kAnswer;
+    return finished(answer, length, last);
   }
 
   bool echo_answers() const override { return true; }
+
+  ScreenKind screen_kind() const override { return screen_kind_; }
 
   void wait_key() override { flush(); }
 
   bool screen_is_terminal() const override { return platform::takes_escape_sequences(output_); }
 
  private:
+  // A carriage return before the line's end (its line feed, or the end of the input) is not
+  // part of the answer; `length` counts every byte of the line, `last` is its last byte.
+  static AnswerStatus finished(std::string& answer, std::size_t length, char last) {
+    if (last == '\r') --length;
+    answer.resize(std::min(length, kAnswerLimit));
+    return AnswerStatus::kAnswer;
+  }
+
   // One byte of input; false at its end or on a failure.
   bool read_byte(char& byte) {
     try {
@@ -89,6 +98,7 @@ class PlainConsoleIo : public ConsoleIo {
 
   platform::File input_;
   platform::File output_;
+  ScreenKind screen_kind_;
   std::string pending_;
 };
 
@@ -96,6 +106,11 @@ class PlainConsoleIo : public ConsoleIo {
 
 std::unique_ptr<ConsoleIo> make_plain_console_io(platform::File input, platform::File output) {
   return std::make_unique<PlainConsoleIo>(std::move(input), std::move(output));
+}
+
+ScreenKind screen_kind_of(const platform::File& output) {
+  if (!platform::is_terminal(output)) return ScreenKind::kNotTerminal;
+  return platform::locale_is_utf8() ? ScreenKind::kUtf8Terminal : ScreenKind::kTerminal;
 }
 
 std::unique_ptr<ConsoleIo> make_system_console_io() {

@@ -12,6 +12,10 @@ namespace tk {
 std::unique_ptr<ConsoleIo> make_plain_console_io(platform::File input, platform::File output);
 // The input is read a byte at a time and the screen output is buffered.
 
+/// How a screen on `output` shows texts.
+ScreenKind screen_kind_of(const platform::File& output);
+// Made safe when it is a terminal, by the character set of the locale that the environment names.
+
 }  // namespace tk
 
 #endif  // TK_COMMON_CONSOLE_IO_SYSTEM_H_

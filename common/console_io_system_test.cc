@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -89,6 +90,9 @@ TEST(PlainConsoleIo, ReadsOneAnswerPerLineAndNothingBeyondIt) {
       {"CR alone kept", "a\rb\n", {"a\rb"}, ""},
       {"only the CR before the LF", "a\r\r\n", {"a\r"}, ""},
       {"last line without LF", "a\nlast", {"a", "last"}, ""},
+      {"last line without LF, its CR dropped", "a\nlast\r", {"a", "last"}, ""},
+      {"a lone CR as the last line", "\r", {""}, ""},
+      {"CR as byte 256 of the last line", x255 + "\r", {x255}, ""},
       {"300 bytes cut, rest of line dropped",
        std::string(300, 'x') + "\ntail\nmore",
        {x255, "tail"},
@@ -230,22 +234,23 @@ TEST(PlainConsoleIo, WaitsOnNonBlockingDescriptors) {
   EXPECT_EQ(shown, expected);
 }
 
-// Restores TERM as it was when the test began.
-class SavedTerm {
+// Restores an environment variable as it was when the test began.
+class SavedVariable {
  public:
-  SavedTerm() {
-    const char* term = std::getenv("TERM");
-    if (term != nullptr) saved_ = term;
+  explicit SavedVariable(const char* name) : name_(name) {
+    const char* value = std::getenv(name);
+    if (value != nullptr) saved_ = value;
   }
-  ~SavedTerm() {
+  ~SavedVariable() {
     if (saved_) {
-      ::setenv("TERM", saved_->c_str(), 1);
+      ::setenv(name_, saved_->c_str(), 1);
     } else {
-      ::unsetenv("TERM");
+      ::unsetenv(name_);
     }
   }
 
  private:
+  const char* name_;
   std::optional<std::string> saved_;
 };
 
@@ -257,7 +262,7 @@ TEST(PlainConsoleIo, ScreenIsATerminalOnlyWithAUsableTerm) {
   int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(terminal, 0);
   Pipe pipe;
-  SavedTerm saved;
+  SavedVariable saved("TERM");
   struct Case {
     const char* term;  // nullptr: TERM unset
     bool on_terminal;
@@ -276,6 +281,40 @@ TEST(PlainConsoleIo, ScreenIsATerminalOnlyWithAUsableTerm) {
     }
     EXPECT_EQ(plain_console(STDIN_FILENO, terminal)->screen_is_terminal(), c.on_terminal);
     EXPECT_EQ(plain_console(STDIN_FILENO, pipe.write_fd)->screen_is_terminal(), c.on_pipe);
+  }
+  ::close(terminal);
+  ::close(master);
+}
+
+// A screen that is a terminal shows texts made safe, by the locale's codeset, whatever TERM
+// says; a pipe gets the bytes as they are. The program's own locale stays "C".
+TEST(PlainConsoleIo, ShowsTextsSafelyOnATerminal) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  Pipe pipe;
+  SavedVariable saved_all("LC_ALL");
+  SavedVariable saved_term("TERM");
+  ::setenv("TERM", "dumb", 1);
+  struct Case {
+    const char* locale;
+    ScreenKind on_terminal;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", ScreenKind::kUtf8Terminal},
+      {"C", ScreenKind::kTerminal},
+      {"POSIX", ScreenKind::kTerminal},
+      {"no_such_locale.UTF-8", ScreenKind::kTerminal},  // not installed: the C locale
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ::setenv("LC_ALL", c.locale, 1);
+    EXPECT_EQ(plain_console(STDIN_FILENO, terminal)->screen_kind(), c.on_terminal);
+    EXPECT_EQ(plain_console(STDIN_FILENO, pipe.write_fd)->screen_kind(), ScreenKind::kNotTerminal);
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
   }
   ::close(terminal);
   ::close(master);

@@ -92,7 +92,8 @@ void write_deck_file(Console& console, const std::string& name, double seed,
 
 bool is_deck_file(Console& console, const std::string& name) {
   console.files.close(kDeckChannel);
-  console.files.open(name, FileMode::kInput, kDeckChannel);
+  // A deck file is a regular file: a device, a fifo or a folder is no deck file.
+  if (!console.files.open_regular(name, kDeckChannel)) return false;
   // A file named by mistake can be huge: its lines are searched in the read buffer, not copied.
   if (console.files.skip_past_line_holding(kDeckChannel, kMagicText)) return true;
   console.files.close(kDeckChannel);

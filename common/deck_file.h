@@ -36,8 +36,8 @@ void write_deck_file(Console& console, const std::string& name, double seed,
 
 /// Opens `name` on channel 1 and reads lines until one holds the magic text.
 bool is_deck_file(Console& console, const std::string& name);
-// True with the file left open after that line; false (file closed) at the end. A missing file
-// raises 53.
+// True with the file left open after that line; false (file closed) at the end, and at once for
+// a name that reaches no regular file (a device, a fifo, a folder). A missing file raises 53.
 
 /// True for a card line: at least four bytes, three ASCII digits and a blank at the start.
 bool is_card_line(std::string_view line);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/console_io_system.h"
 #include "common/error.h"
 #include "common/line_editor.h"
 #include "common/platform/files.h"
@@ -26,12 +27,21 @@ constexpr std::size_t kFlushThreshold = 1 << 16;
 
 using platform::KeyWait;
 
-// The screen and keyboard of a terminal. With `editing`, answers are read by the suite's line
-// editor in raw mode; without it (or when raw mode cannot be entered) by the terminal's own line
-// editing, which also echoes.
+// How the terminal is used, found once at the start.
+struct TerminalSetup {
+  // Answers are read by the suite's line editor in raw mode; otherwise (or when raw mode cannot
+  // be entered) by the terminal's own line editing, which also echoes.
+  bool editing = false;
+  bool cursor_moves = false;  // TERM names a terminal that takes escape sequences
+  ScreenKind screen_kind = ScreenKind::kNotTerminal;
+};
+
+// The screen and keyboard of a terminal.
 class TerminalIo : public ConsoleIo {
  public:
-  explicit TerminalIo(bool editing) : editing_(editing) { platform::watch_terminal_signals(); }
+  explicit TerminalIo(const TerminalSetup& setup) : setup_(setup) {
+    platform::watch_terminal_signals();
+  }
 
   ~TerminalIo() override {
     flush();
@@ -54,7 +64,7 @@ class TerminalIo : public ConsoleIo {
     platform::take_continue();
     // Raw mode comes before the prompt is shown, so that nothing typed after it is echoed by
     // the terminal as well.
-    bool raw = editing_ && platform::enter_raw_mode();
+    bool raw = setup_.editing && platform::enter_raw_mode();
     flush();
     if (!raw) return read_cooked(answer);
     AnswerStatus status = edit_answer(column, answer);
@@ -71,6 +81,7 @@ class TerminalIo : public ConsoleIo {
     typed_.clear();
     bool raw = platform::enter_raw_mode();
     for (;;) {
+      platform::take_resize();                // nothing is drawn while a key is awaited
       if (platform::take_interrupt()) break;  // Ctrl-C from outside counts as the key
       if (platform::take_continue()) raw = platform::enter_raw_mode();
       KeyWait wait = platform::wait_for_keys(-1);
@@ -88,6 +99,8 @@ class TerminalIo : public ConsoleIo {
   }
 
   bool screen_is_terminal() const override { return platform::takes_escape_sequences(screen_); }
+
+  ScreenKind screen_kind() const override { return setup_.screen_kind; }
 
  private:
   // Keeps the text of the screen's current row (what follows the last line end or cursor home),
@@ -107,7 +120,7 @@ class TerminalIo : public ConsoleIo {
       } else if (byte == '\n' || byte == '\r' || byte == '\f') {
         row_.clear();
       } else if (byte >= 32) {
-        if (row_.size() >= static_cast<std::size_t>(kScreenWidth)) row_.clear();
+        // The console ends every row itself, so a row never runs past the screen's width.
         row_ += ch;
       }
     }
@@ -136,7 +149,11 @@ class TerminalIo : public ConsoleIo {
 
   AnswerStatus edit_answer(int column, std::string& answer) {
     LineEditor editor;
-    ScreenLine screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
+    editor.style.utf8 = setup_.screen_kind == ScreenKind::kUtf8Terminal;
+    editor.style.cursor_moves = setup_.cursor_moves;
+    editor.style.width = edit_width(platform::window_columns());
+    ScreenLine screen = start_screen_line(column, editor.style, row_);
+    platform::take_resize();
     bool escape_waited = false;
     // What the keys typed so far have drawn, written out before the next wait, so that a paste
     // is drawn in one go.
@@ -158,11 +175,14 @@ class TerminalIo : public ConsoleIo {
         // row's start.
         out += kRowStart;
         out += row_;
-        screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
+        screen = start_screen_line(column, editor.style, row_);
         out += draw(editor, screen);
       }
+      if (platform::take_resize()) {
+        out += redraw_for_width(editor, screen, platform::window_columns(), row_);
+      }
       if (!typed_.empty()) {
-        DecodedKey decoded = decode_key(typed_, !escape_waited);
+        DecodedKey decoded = decode_key(typed_, !escape_waited, editor.style.utf8);
         if (decoded.length > 0) {
           escape_waited = false;
           typed_.erase(0, decoded.length);
@@ -212,8 +232,10 @@ class TerminalIo : public ConsoleIo {
         typed_.clear();
         return AnswerStatus::kBreak;
       }
-      // Back from a stop the terminal shows the line itself; nothing is to be drawn again.
+      // Back from a stop or after a resize the terminal shows the line itself; nothing is to be
+      // drawn again.
       platform::take_continue();
+      platform::take_resize();
       std::size_t line_end = typed_.find('\n');
       if (line_end != std::string::npos) {
         answer.append(typed_, 0, line_end);
@@ -235,7 +257,7 @@ class TerminalIo : public ConsoleIo {
     return AnswerStatus::kAnswer;
   }
 
-  bool editing_;
+  TerminalSetup setup_;
   platform::File keyboard_ = platform::standard_stream(platform::StandardStream::kInput);
   platform::File screen_ = platform::standard_stream(platform::StandardStream::kOutput);
   std::string pending_;
@@ -248,10 +270,14 @@ class TerminalIo : public ConsoleIo {
 }  // namespace
 
 std::unique_ptr<ConsoleIo> make_terminal_console_io() {
-  bool editing = platform::takes_escape_sequences(
-                     platform::standard_stream(platform::StandardStream::kOutput)) &&
-                 platform::terminal_settings_readable();
-  return std::make_unique<TerminalIo>(editing);
+  platform::File screen = platform::standard_stream(platform::StandardStream::kOutput);
+  TerminalSetup setup;
+  // The editor needs the screen to be the terminal it reads from; TERM decides only whether it
+  // may move the cursor.
+  setup.editing = platform::is_terminal(screen) && platform::terminal_settings_readable();
+  setup.cursor_moves = platform::takes_escape_sequences(screen);
+  setup.screen_kind = screen_kind_of(screen);
+  return std::make_unique<TerminalIo>(setup);
 }
 
 }  // namespace tk

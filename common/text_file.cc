@@ -239,6 +239,15 @@ void position_for_append(const platform::File& file, const platform::FileStatus&
 }  // namespace
 
 void TextFiles::open(const std::string& name, FileMode mode, int channel) {
+  open_channel(name, mode, channel, false);
+}
+
+bool TextFiles::open_regular(const std::string& name, int channel) {
+  return open_channel(name, FileMode::kInput, channel, true);
+}
+
+bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel,
+                             bool regular_only) {
   if (channel < 1 || channel > kMaxChannel) throw Error(kBadFileNameOrNumber);
   if (channels_[channel] != nullptr) throw Error(kFileAlreadyOpen);
   // The system would see the name cut short at a NUL byte.
@@ -280,6 +289,8 @@ void TextFiles::open(const std::string& name, FileMode mode, int channel) {
   auto file = std::make_unique<Channel>();
   file->file = platform::open_file(name, purpose, platform::OpenWait::kNever);
   platform::FileStatus status = platform::status_of(file->file);
+  // The channel, and with it the file, is given up again.
+  if (regular_only && status.kind != platform::FileKind::kRegular) return false;
   // Opening a folder for reading succeeds on this system; it is still not a text file.
   if (status.kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError, EISDIR);
   if (mode == FileMode::kAppend) position_for_append(file->file, status);
@@ -291,6 +302,7 @@ void TextFiles::open(const std::string& name, FileMode mode, int channel) {
     file->pending.reserve(kBufferSize);
   }
   channels_[channel] = file.release();
+  return true;
 }
 
 void TextFiles::write(int channel, std::string_view bytes) {

@@ -98,6 +98,18 @@ std::optional<gid_t> another_group() {
   return std::nullopt;
 }
 
+HeldFifo::HeldFifo(const std::string& path) {
+  EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0) << std::strerror(errno);
+  // Opened for reading too, the open does not wait for a reader.
+  writer_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(writer_, 0) << std::strerror(errno);
+  EXPECT_EQ(::write(writer_, "CoTkDeCk\r\n", 10), 10);
+}
+
+HeldFifo::~HeldFifo() {
+  if (writer_ >= 0) ::close(writer_);
+}
+
 std::string program_path(const std::string& name) {
   return std::string(TK_BIN_DIR) + "/" + name;
 }

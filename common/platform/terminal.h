@@ -2,8 +2,9 @@
 #define TK_COMMON_PLATFORM_TERMINAL_H_
 
 // The terminal that standard input and output are on: whether the screen takes escape
-// sequences, raw mode for the line editor, the wait for typed keys, and the signals from the
-// keyboard and from outside, which are recorded for the reading loops to look at.
+// sequences, the character set it shows and the width of its window, raw mode for the line
+// editor, the wait for typed keys, and the signals from the keyboard and from outside, which are
+// recorded for the reading loops to look at.
 
 #include "common/platform/files.h"
 
@@ -16,14 +17,21 @@ bool is_terminal(const File& file);
 bool takes_escape_sequences(const File& screen);
 // Escape sequences sent to it then move the cursor instead of showing up as text.
 
+/// True when the locale that the environment names has the UTF-8 character set.
+bool locale_is_utf8();
+// The environment's locale is set only to read its character set; the program's own stays "C".
+
+/// The width in columns of the window that standard output is shown in; 0 when not told.
+int window_columns();
+
 /// True when the settings of the terminal on standard input can be read.
 bool terminal_settings_readable();
 // Raw mode can then be tried.
 
 /// Installs, once, the handlers of the signals from the keyboard and from outside.
 void watch_terminal_signals();
-// They record an interrupt and a continue, give the terminal back before a stop, and give it back
-// before a signal ends the program.
+// They record an interrupt, a continue and a change of the window's size, give the terminal back
+// before a stop, and give it back before a signal ends the program.
 
 /// True when an interrupt (Ctrl-C from outside) has come since the last look.
 bool take_interrupt();
@@ -31,6 +39,10 @@ bool take_interrupt();
 
 /// True when the program has been continued after a stop since the last look.
 bool take_continue();
+// The record is cleared.
+
+/// True when the window has changed size since the last look.
+bool take_resize();
 // The record is cleared.
 
 /// Records a continue, so that the next look finds one.

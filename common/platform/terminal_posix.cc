@@ -1,15 +1,20 @@
 // The terminal on a POSIX system: termios raw mode, the signal handlers that give the terminal
-// back, and the ppoll wait with the watched signals held off until it begins.
+// back, the ppoll wait with the watched signals held off until it begins, the window's width and
+// the locale's character set.
 
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/platform/terminal.h"
 
@@ -18,11 +23,14 @@ namespace tk::platform {
 namespace {
 
 constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
 
-// What the signal handlers share with the reading loops. The handlers of SIGINT and SIGCONT only
-// record that the signal came; the loops look at the records whenever a wait is interrupted.
+// What the signal handlers share with the reading loops. The handlers of SIGINT, SIGCONT and
+// SIGWINCH only record that the signal came; the loops look at the records whenever a wait is
+// interrupted.
 volatile std::sig_atomic_t interrupt_recorded = 0;
 volatile std::sig_atomic_t continue_recorded = 0;
+volatile std::sig_atomic_t resize_recorded = 0;
 // The terminal's settings as they were found, and whether raw mode may be in force: set before
 // raw mode is entered, so that a handler running at any moment after gives the settings back.
 termios found_settings;
@@ -31,6 +39,7 @@ volatile std::sig_atomic_t raw_mode_in_force = 0;
 void record_signal(int signal_number) {
   if (signal_number == SIGINT) interrupt_recorded = 1;
   if (signal_number == SIGCONT) continue_recorded = 1;
+  if (signal_number == SIGWINCH) resize_recorded = 1;
 }
 
 // Crash signals and the signals that end the program: the terminal is given back, then the
@@ -80,6 +89,25 @@ bool takes_escape_sequences(const File& screen) {
   return is_terminal(screen) && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
+bool locale_is_utf8() {
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    std::string codeset = nl_langinfo(CODESET);
+    for (char& ch : codeset) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    utf8 = codeset == "UTF-8" || codeset == "UTF8";
+  }
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+int window_columns() {
+  winsize size{};
+  if (ioctl(kOutput, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
 bool terminal_settings_readable() {
   termios settings;
   return tcgetattr(kInput, &settings) == 0;
@@ -91,6 +119,7 @@ void watch_terminal_signals() {
   installed = true;
   install(SIGINT, record_signal, true);
   install(SIGCONT, record_signal, false);
+  install(SIGWINCH, record_signal, false);
   install(SIGTSTP, stop_on_signal, true);
   for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) install(signal_number, end_on_signal, true);
   for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
@@ -107,6 +136,12 @@ bool take_interrupt() {
 bool take_continue() {
   if (continue_recorded == 0) return false;
   continue_recorded = 0;
+  return true;
+}
+
+bool take_resize() {
+  if (resize_recorded == 0) return false;
+  resize_recorded = 0;
   return true;
 }
 
@@ -163,9 +198,9 @@ KeyWait wait_for_keys(int timeout_milliseconds) {
   // the next key.
   sigset_t watched, previous;
   sigemptyset(&watched);
-  for (int signal_number : {SIGINT, SIGCONT, SIGTSTP}) sigaddset(&watched, signal_number);
+  for (int signal_number : {SIGINT, SIGCONT, SIGTSTP, SIGWINCH}) sigaddset(&watched, signal_number);
   sigprocmask(SIG_BLOCK, &watched, &previous);
-  if (interrupt_recorded != 0 || continue_recorded != 0) {
+  if (interrupt_recorded != 0 || continue_recorded != 0 || resize_recorded != 0) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return KeyWait::kSignal;
   }
