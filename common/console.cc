@@ -1,6 +1,6 @@
 #include "common/console.h"
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 #include "common/answer.h"
@@ -135,9 +135,14 @@ void Console::write_item(int target, double value, Ending ending) {
 }
 
 void Console::write_position_field(int target, int position, Ending ending) {
-  char field[16];
-  std::snprintf(field, sizeof field, "%3d ", position);
-  write_item(target, std::string_view(field), ending);
+  // The number right-aligned in three columns, then a blank, as printf's "%3d " gives it.
+  char digits[16];
+  std::size_t length = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, position).ptr - digits);
+  std::string field(length < 3 ? 3 - length : 0, ' ');
+  field.append(digits, length);
+  field += ' ';
+  write_item(target, field, ending);
 }
 
 void Console::write_text_field(int target, std::string_view text, Ending ending) {

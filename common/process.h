@@ -23,7 +23,7 @@ std::string find_command_interpreter(const char* const* environment,
 // COMSPEC is the first entry that begins with "COMSPEC=", or on Windows the first whose name is
 // COMSPEC in any letter case (as Windows looks a variable up), unless its value is empty.
 
-/// Starts `program` with the arguments "/C" and `command_text`, standard input on /dev/null,
+/// Starts `program` with the arguments "/C" and `command_text`, standard input on the null device,
 /// and waits for it; raises 5 for a text over 124 characters or a failed start, 7 when the
 /// system has too little memory to start it.
 CommandOutcome run_interpreter(const std::string& program, std::string_view command_text);

@@ -1,5 +1,6 @@
 #include "deleter/deleter.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -219,6 +220,30 @@ TEST_P(OverflowStops, WholeTranscript) {
 INSTANTIATE_TEST_SUITE_P(Cases, OverflowStops,
                          ::testing::Values(StopCase{"99999", 6}, StopCase{"9E9", 6},
                                            StopCase{"A1E9H", 6}));
+
+// The count of card lines that hold the key is a 16-bit integer: 32767 of them are found and
+// asked about, one more is an overflow (6), and nothing is deleted.
+TEST(DeleterKeys, MoreCardLinesThanAnIntegerHoldsIsAnOverflow) {
+  for (int lines : {32767, 32768}) {
+    SCOPED_TRACE(lines);
+    TempFolder folder;
+    std::string deck = "CoTkDeCk\r\n";
+    for (int i = 0; i < lines; ++i) deck += "201 card\r\n";
+    folder.write("big.dek", deck);
+    RunResult result = run_deleter(folder, "big.dek\n201\ny\nq\n");
+    std::string start =
+        opening() + name_prompt("big.dek") + backed_up("BIG.DEK") + card_prompt("201");
+    EXPECT_EQ(result.output, lines == 32767 ? start + found("201", "BIG.DEK", "y") + kDeleted +
+                                                  card_prompt("q") + closing()
+                                            : start + stop_report(6));
+    EXPECT_EQ(result.status, lines == 32767 ? 0 : 1);
+    std::string after = folder.read("big.dek");
+    EXPECT_TRUE(after == (lines == 32767 ? "CoTkDeCk\r\n" : deck)) << after.size() << " bytes";
+    EXPECT_EQ(folder.read("cardnum.del"),
+              log_of("big.dek", lines == 32767 ? std::vector<std::string>{"201"}
+                                               : std::vector<std::string>{}));
+  }
+}
 
 struct NameCase {
   std::string input;

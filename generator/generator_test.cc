@@ -228,7 +228,7 @@ TEST(GeneratorTest, ExistingFile) {
            leaving(),
        0, before},
   };
-  for (const char* answer : {"y", "Y", "x", "no", ""}) {
+  for (const char* answer : {"y", "Y", "x", "yes", "\"  y\""}) {
     cases.push_back({"overwrite",
                      before,
                      std::string("1\ngame1.dek\n") + answer + "\n",
@@ -236,6 +236,29 @@ TEST(GeneratorTest, ExistingFile) {
                      0,
                      {{"game1.dek", deck}}});
   }
+  // An answer that says no keeps the file as N does, whatever follows its N.
+  for (const char* answer : {"no", "No", "nope", "\"  no\""}) {
+    cases.push_back({"kept", before, std::string("1\ngame1.dek\n") + answer + "\n\ny\n",
+                     start + file_exists("GAME1.DEK", answer) + "\f" + name_question("") +
+                         name_missing("y") + leaving(),
+                     0, before});
+  }
+  // An empty answer, blanks or two double quotes, is no answer: the question comes again.
+  cases.push_back(
+      {"empty answers asked again, then n", before, "1\ngame1.dek\n\n   \n\"\"\nn\n\ny\n",
+       start + file_exists("GAME1.DEK", "") + "Do You Want to Overwrite It? (Y or N):    \n" +
+           "Do You Want to Overwrite It? (Y or N): \"\"\n" +
+           "Do You Want to Overwrite It? (Y or N): n\n" + "\f" + name_question("") +
+           name_missing("y") + leaving(),
+       0, before});
+  cases.push_back({"empty answer asked again, then y",
+                   before,
+                   "1\ngame1.dek\n\ny\n",
+                   start + file_exists("GAME1.DEK", "") +
+                       "Do You Want to Overwrite It? (Y or N): y\n" +
+                       final_message("GAME1.DEK", " 1 "),
+                   0,
+                   {{"game1.dek", deck}}});
   run_cases(cases);
 }
 

@@ -249,11 +249,22 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
   startup.hStdOutput = out_pipe[1].value;
   startup.hStdError = err_pipe[1].value;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT, environment.data(), directory.c_str(), &startup,
-                      &process)) {
-    std::string why = last_error_text();
-    ADD_FAILURE() << "cannot start " << program_path(name) << " in " << folder << ": " << why;
+  // Wine, with many programs starting at once, now and then fails a start with
+  // ERROR_INTERNAL_ERROR and starts the same program a moment later; Windows does not.
+  constexpr int kStartAttempts = 5;
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, environment.data(), directory.c_str(), &startup,
+                       &process)) {
+      break;
+    }
+    DWORD code = GetLastError();
+    if (code == ERROR_INTERNAL_ERROR && attempt < kStartAttempts) {
+      Sleep(100);
+      continue;
+    }
+    ADD_FAILURE() << "cannot start " << program_path(name) << " in " << folder << ": Windows error "
+                  << code;
     return result;
   }
   Handle process_handle, thread_handle;

@@ -93,7 +93,8 @@ const char* const* environment_entries() {
   return environ;
 }
 
-std::optional<std::string> environment_value(const char* const* environment, std::string_view name) {
+std::optional<std::string> environment_value(const char* const* environment,
+                                             std::string_view name) {
   for (const char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text(*entry);
     if (text.size() > name.size() && text.substr(0, name.size()) == name &&

@@ -94,5 +94,20 @@ TEST(FilesTest, FailuresAreNumberedErrorsWithTheirErrno) {
   EXPECT_FALSE(folder.exists("missing"));
 }
 
+// A folder that cannot be opened for its flush leaves the rename in it unsure, and is told.
+TEST(FilesTest, FlushFolder) {
+  TempFolder folder;
+  EXPECT_NO_THROW(flush_folder(folder.path()));
+  folder.write("file", "");
+  for (const char* name : {"missing", "file"}) {
+    try {
+      flush_folder(folder.file(name));
+      ADD_FAILURE() << name << " was flushed";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.system_errno(), std::string(name) == "missing" ? ENOENT : ENOTDIR) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tk::platform

@@ -44,13 +44,6 @@ TEST(FilesTest, TemporaryFileIsRemovedUnlessKept) {
   EXPECT_EQ(folder.read("removed") + folder.read("kept"), "new\nold\n");
 }
 
-// A folder that cannot be opened is no failure of a replace that has already happened.
-TEST(FilesTest, FlushFolder) {
-  TempFolder folder;
-  EXPECT_NO_THROW(flush_folder(folder.path()));
-  EXPECT_NO_THROW(flush_folder(folder.file("missing")));
-}
-
 // Reading gathers every piece up to the end, from wherever the file stands.
 TEST(FilesTest, ReadsWholeFilesAndPieces) {
   TempFolder folder;

@@ -331,14 +331,20 @@ std::size_t read_at(const File& file, std::uint64_t offset, char* buffer, std::s
 }
 
 void write_all(const File& file, std::string_view bytes) {
-  std::size_t done = 0;
+  std::size_t written = 0;
+  write_all(file, bytes, written);
+}
+
+void write_all(const File& file, std::string_view bytes, std::size_t& done) {
+  done = 0;
   while (done < bytes.size()) {
     DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD put = 0;
-    if (!WriteFile(handle_of(file), bytes.data() + done, wanted, &put, nullptr)) throw_last_error();
+    BOOL written = WriteFile(handle_of(file), bytes.data() + done, wanted, &put, nullptr);
+    done += put;
+    if (!written) throw_last_error();
     // A write that takes nothing has found no room for the bytes.
     if (put == 0) win32::throw_windows_error(ERROR_DISK_FULL);
-    done += put;
   }
 }
 
@@ -505,9 +511,12 @@ void give_new_file_mode(const File& file) {
   set_attributes(file, FILE_ATTRIBUTE_ARCHIVE);
 }
 
-void flush_folder(const std::string& /*folder*/) {
+void flush_folder(const std::string& folder) {
   // A folder cannot be flushed on Windows; the move was made with MOVEFILE_WRITE_THROUGH, which
-  // returns only once it is on the disk.
+  // returns only once it is on the disk. What is no folder is refused, as elsewhere.
+  DWORD attributes = attributes_of(folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES) throw_last_error();
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) win32::throw_windows_error(ERROR_DIRECTORY);
 }
 
 }  // namespace tk::platform

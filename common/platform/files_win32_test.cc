@@ -146,6 +146,29 @@ TEST(WindowsFiles, RenameOverReplacesButNotAReadOnlyFile) {
   SetFileAttributesW(L"deck.dek", FILE_ATTRIBUTE_NORMAL);
 }
 
+// A folder cannot be flushed on Windows (the replace writes through); a name that is no folder
+// is refused all the same.
+TEST(WindowsFiles, FlushFolderRefusesWhatIsNoFolder) {
+  TempFolder folder;
+  EXPECT_NO_THROW(flush_folder(folder.path()));
+  folder.write("file", "");
+  struct Case {
+    const char* name;
+    int code;
+    int windows_error;
+  };
+  for (const Case& c : {Case{"missing", kFileNotFound, ERROR_FILE_NOT_FOUND},
+                        Case{"file", kPathNotFound, ERROR_DIRECTORY}}) {
+    try {
+      flush_folder(folder.file(c.name));
+      ADD_FAILURE() << c.name << " was flushed";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), c.code) << c.name;
+      EXPECT_EQ(e.system_errno(), c.windows_error) << c.name;
+    }
+  }
+}
+
 // A temporary file is hidden until the replace gives it the attributes of the file it replaces
 // (or those of a new file), through a handle opened for writing, which the flush needs too.
 TEST(WindowsFiles, TemporaryFilesAreHiddenUntilTheyGetTheirAttributes) {
