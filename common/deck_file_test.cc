@@ -105,8 +105,7 @@ TEST(DeckFileTest, WriteDeckFileRefusesAFileThatIsOpen) {
   };
   std::vector<Case> cases = {
       {"read on channel 2", "deck.dek", FileMode::kInput, 2},
-      {"appended to on channel 3 under a second name (a hard link)", "hard.dek",
-       FileMode::kAppend, 3},
+      {"appended to on channel 3 through a hard link", "hard.dek", FileMode::kAppend, 3},
       {"channel 1 holds another file", "other.txt", FileMode::kInput, 1},
   };
   // The C runtime of Windows makes no symbolic links.

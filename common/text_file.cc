@@ -74,8 +74,7 @@ int column_after(int column, std::string_view bytes) {
   const char* last_return = find_last_byte(bytes.data(), bytes.size(), kCarriageReturn);
   if (last_return != nullptr) {
     column = 0;
-    bytes.remove_prefix(
-        static_cast<std::size_t>(last_return - bytes.data()) + 1);
+    bytes.remove_prefix(static_cast<std::size_t>(last_return - bytes.data()) + 1);
   }
   constexpr std::uint64_t kLowSeven = 0x7f7f7f7f7f7f7f7fULL;
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;

@@ -60,7 +60,6 @@ std::string deck_name(const DeleterState& state) {
   return upper_case(state.deck_file_name);
 }
 
-
 // Refuses a deck file name that no command text can carry (64) and a deck file that is one of
 // the deleter's own files (55), before any of them is written.
 void check_deck_file_name(const std::string& deck_file_name) {

@@ -151,7 +151,6 @@ TEST(GeneratorTest, OverwritingReplacesTheOldDeckFileWhole) {
   }
 }
 
-
 // A deck file whose group is not the user's own keeps it, owner unchanged, when overwritten.
 TEST(GeneratorTest, OverwrittenDeckFileKeepsItsGroup) {
   std::optional<gid_t> group = tk::testing::another_group();
