@@ -1,5 +1,6 @@
 #include "common/console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -66,6 +67,16 @@ std::string Console::shown_on_screen(std::string_view bytes) {
 }
 
 void Console::write_screen(std::string_view bytes) {
+  // Printable bytes that fit on the row are shown as they are, which is most of what a run
+  // writes when no terminal takes it.
+  if (io_.screen_kind() == ScreenKind::kNotTerminal && screen_column_ <= kScreenWidth &&
+      bytes.size() <= static_cast<std::size_t>(kScreenWidth - screen_column_) &&
+      std::all_of(bytes.begin(), bytes.end(),
+                  [](char ch) { return is_printable(static_cast<unsigned char>(ch)); })) {
+    io_.write(bytes);
+    screen_column_ += static_cast<int>(bytes.size());
+    return;
+  }
   io_.write(shown_on_screen(bytes));
 }
 
