@@ -150,10 +150,12 @@ void Console::write_position_field(int target, int position, Ending ending) {
   char digits[16];
   std::size_t length = static_cast<std::size_t>(
       std::to_chars(digits, digits + sizeof digits, position).ptr - digits);
-  std::string field(length < 3 ? 3 - length : 0, ' ');
-  field.append(digits, length);
-  field += ' ';
-  write_item(target, field, ending);
+  char field[20];
+  std::size_t blanks = length < 3 ? 3 - length : 0;
+  std::fill_n(field, blanks, ' ');
+  std::copy_n(digits, length, field + blanks);
+  field[blanks + length] = ' ';
+  write_item(target, std::string_view(field, blanks + length + 1), ending);
 }
 
 void Console::write_text_field(int target, std::string_view text, Ending ending) {
