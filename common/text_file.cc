@@ -121,9 +121,16 @@ struct TextFiles::Channel {
   FileMode mode = FileMode::kInput;
   platform::FileIdentity identity;
 
-  // Written channels: bytes not yet handed to the system, and the column after them.
+  // Written channels: bytes not yet handed to the system. The column is counted only when it
+  // is asked for or the bytes leave: `column` stands after the first `counted` of them.
   std::string pending;
-  int column = 0;
+  mutable std::size_t counted = 0;
+  mutable int column = 0;
+
+  void count_column() const {
+    column = column_after(column, std::string_view(pending).substr(counted));
+    counted = pending.size();
+  }
 
   // Input channels: the read buffer, and whether the text has ended (at the physical end or at
   // a Ctrl-Z, after which nothing is read).
@@ -265,9 +272,10 @@ bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel
 void TextFiles::write(int channel, std::string_view bytes) {
   Channel& file = channel_at(channel);
   if (file.mode == FileMode::kInput) throw Error(kBadFileMode);
-  file.column = column_after(file.column, bytes);
   file.pending.append(bytes);
   if (file.pending.size() >= kBufferSize) {
+    file.count_column();
+    file.counted = 0;
     std::string out;
     out.swap(file.pending);
     file.pending.reserve(kBufferSize);
@@ -278,6 +286,7 @@ void TextFiles::write(int channel, std::string_view bytes) {
 int TextFiles::column(int channel) const {
   const Channel& file = channel_at(channel);
   if (file.mode == FileMode::kInput) throw Error(kBadFileMode);
+  file.count_column();
   return file.column;
 }
 
