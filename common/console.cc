@@ -1,6 +1,7 @@
 #include "common/console.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "common/answer.h"
@@ -66,6 +67,16 @@ std::string Console::shown_on_screen(std::string_view bytes) {
 }
 
 void Console::write_screen(std::string_view bytes) {
+  // Printable bytes that fit on the row are shown as they are, which is most of what a run
+  // writes when no terminal takes it.
+  if (io_.screen_kind() == ScreenKind::kNotTerminal && screen_column_ <= kScreenWidth &&
+      bytes.size() <= static_cast<std::size_t>(kScreenWidth - screen_column_) &&
+      std::all_of(bytes.begin(), bytes.end(),
+                  [](char ch) { return is_printable(static_cast<unsigned char>(ch)); })) {
+    io_.write(bytes);
+    screen_column_ += static_cast<int>(bytes.size());
+    return;
+  }
   io_.write(shown_on_screen(bytes));
 }
 
@@ -135,9 +146,16 @@ void Console::write_item(int target, double value, Ending ending) {
 }
 
 void Console::write_position_field(int target, int position, Ending ending) {
-  char field[16];
-  std::snprintf(field, sizeof field, "%3d ", position);
-  write_item(target, std::string_view(field), ending);
+  // The number right-aligned in three columns, then a blank, as printf's "%3d " gives it.
+  char digits[16];
+  std::size_t length = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, position).ptr - digits);
+  char field[20];
+  std::size_t blanks = length < 3 ? 3 - length : 0;
+  std::fill_n(field, blanks, ' ');
+  std::copy_n(digits, length, field + blanks);
+  field[blanks + length] = ' ';
+  write_item(target, std::string_view(field, blanks + length + 1), ending);
 }
 
 void Console::write_text_field(int target, std::string_view text, Ending ending) {

@@ -1,8 +1,7 @@
 #include "deleter/deleter.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 
 #include "common/console.h"
 #include "common/deck_file.h"
+#include "deleter/deleter_test_runs.h"
 #include "tests/deck_lines.h"
 #include "tests/fake_console_io.h"
 #include "tests/run_program.h"
@@ -26,70 +26,9 @@ using tk::testing::RunResult;
 using tk::testing::TempFolder;
 using tk::testing::without_cards;
 
-// ---- Screens as the deleter writes them in plain mode ----
-
 using namespace screens;
 using tk::testing::on_screen;
 using tk::testing::stop_report;
-
-std::string not_in(const std::string& key, const std::string& deck) {
-  return "\n" + to_zone(key) + "  NOT in Deckfile " + std::string(10, ' ') + deck + "\n";
-}
-
-const std::string kNoCard = "\nYour Did Not Enter a Card Number!. Do You Want to Quit (Y or N): ";
-
-// ---- Deck files ----
-
-// The deck file without the card line of card `card` (1..162, or 0 for none) and the one at
-// `position` (or "" for none).
-std::string without(const std::string& deck, int card, const std::string& position) {
-  std::vector<std::string> keys;
-  if (card > 0) keys.push_back("A" + std::to_string(card) + "H");
-  if (!position.empty()) keys.push_back(position);
-  return without_cards(deck, keys);
-}
-
-void make_script(const TempFolder& folder, const std::string& name, const std::string& body) {
-  folder.write(name, "#!/bin/sh\n" + body);
-  ASSERT_EQ(chmod(folder.file(name).c_str(), 0755), 0);
-}
-
-// Runs the real tkdkdel; without a COMSPEC it uses the real tkcmd beside it. As root, an
-// unprivileged run is bound by the files' modes, as a player's run is.
-RunResult run_deleter(const TempFolder& folder, const std::string& input,
-                      const std::string& comspec = "", bool unprivileged = false) {
-  RunOptions options;
-  options.unprivileged = unprivileged;
-  if (comspec.empty()) {
-    options.unset = {"COMSPEC"};
-  } else {
-    options.environment = {"COMSPEC=" + comspec};
-  }
-  return tk::testing::run_program("tkdkdel", folder.path(), input, options);
-}
-
-// A folder with mydeck.dek written by the real generator from the number 1.
-class DeleterRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RunResult made = tk::testing::run_program("tkdkgen", folder_.path(), "1\nmydeck.dek\n");
-    ASSERT_EQ(made.status, 0) << made.output;
-    deck_ = folder_.read("mydeck.dek");
-    ASSERT_EQ(lines_of(deck_).size(), 170u);
-  }
-
-  // An interpreter that writes each command text to "commands" and then hands it to the real
-  // tkcmd, after `before` (shell lines that may end the script) has run.
-  std::string recording_interpreter(const std::string& before = "") {
-    make_script(folder_, "recorder",
-                "printf '%s\\n' \"$2\" >>commands\n" + before + "exec '" + program_path("tkcmd") +
-                    "' \"$@\"\n");
-    return folder_.file("recorder");
-  }
-
-  TempFolder folder_;
-  std::string deck_;
-};
 
 TEST_F(DeleterRun, RemovesTwoCardsAndListsTheirKeys) {
   RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\n250\ny\nq\n");
@@ -282,6 +221,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, OverflowStops,
                          ::testing::Values(StopCase{"99999", 6}, StopCase{"9E9", 6},
                                            StopCase{"A1E9H", 6}));
 
+// The count of card lines that hold the key is a 16-bit integer: 32767 of them are found and
+// asked about, one more is an overflow (6), and nothing is deleted.
+TEST(DeleterKeys, MoreCardLinesThanAnIntegerHoldsIsAnOverflow) {
+  for (int lines : {32767, 32768}) {
+    SCOPED_TRACE(lines);
+    TempFolder folder;
+    std::string deck = "CoTkDeCk\r\n";
+    for (int i = 0; i < lines; ++i) deck += "201 card\r\n";
+    folder.write("big.dek", deck);
+    RunResult result = run_deleter(folder, "big.dek\n201\ny\nq\n");
+    std::string start =
+        opening() + name_prompt("big.dek") + backed_up("BIG.DEK") + card_prompt("201");
+    EXPECT_EQ(result.output, lines == 32767 ? start + found("201", "BIG.DEK", "y") + kDeleted +
+                                                  card_prompt("q") + closing()
+                                            : start + stop_report(6));
+    EXPECT_EQ(result.status, lines == 32767 ? 0 : 1);
+    std::string after = folder.read("big.dek");
+    EXPECT_TRUE(after == (lines == 32767 ? "CoTkDeCk\r\n" : deck)) << after.size() << " bytes";
+    EXPECT_EQ(folder.read("cardnum.del"),
+              log_of("big.dek", lines == 32767 ? std::vector<std::string>{"201"}
+                                               : std::vector<std::string>{}));
+  }
+}
+
 struct NameCase {
   std::string input;
   std::string expected;  // the transcript after the opening banner
@@ -301,11 +264,6 @@ std::string no_name(const std::string& answer) {
   return kClear +
          "\nYou Did Not Enter a File Name. Do You Want To Quit the Program (Y or N): " + answer +
          "\n";
-}
-
-std::string does_not_exist(const std::string& deck, const std::string& answer) {
-  return kClear + "\nThe File " + deck +
-         " Does Not Exist.\n\nDo You Want to Quit (Y or N): " + answer + "\n\n";
 }
 
 std::string not_a_deck(const std::string& deck, const std::string& answer) {
@@ -368,42 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "Do You Want to Quit (Y or N): *Break*\nHit any key to return to system\n",
                  1}));
 
-struct InterpreterFailure {
-  std::string body;  // the interpreter script
-  int code;          // the number reported
-};
-
-void PrintTo(const InterpreterFailure& c, std::ostream* out) {
-  *out << ::testing::PrintToString(c.body);
-}
-
-class FailedBackup : public DeleterRun, public ::testing::WithParamInterface<InterpreterFailure> {};
-
-// A backup that fails stops the deleter before the deletion log is started or any card asked.
-TEST_P(FailedBackup, StopsBeforeTheLoop) {
-  const InterpreterFailure& c = GetParam();
-  make_script(folder_, "failing", c.body);
-  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\n", folder_.file("failing"));
-  EXPECT_EQ(result.output,
-            opening() + name_prompt("mydeck.dek") + "Cannot copy\n" + stop_report(c.code));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
-  EXPECT_FALSE(folder_.exists("cardnum.del"));
-  EXPECT_FALSE(folder_.exists(std::string(kTemporaryDeckFile)));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FailedBackup,
-    ::testing::Values(InterpreterFailure{"echo 'Cannot copy'\nexit 70\n", 70},
-                      // A missing file reported by the interpreter is no missing deck file.
-                      InterpreterFailure{"echo 'Cannot copy'\nexit 53\n", 53},
-                      InterpreterFailure{"echo 'Cannot copy'\nexit 1\n", 57},
-                      InterpreterFailure{"echo 'Cannot copy'\nkill -KILL $$\n", 57}));
-
 // The real interpreter refuses to copy onto a folder: its message, on standard error, stays
 // above the report of its number.
 TEST_F(DeleterRun, BackupOntoAFolderStopsWithTheInterpretersNumber) {
-  ASSERT_EQ(mkdir(folder_.file("zolddeck.bak").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder_.file("zolddeck.bak")));
   RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\n");
   EXPECT_EQ(result.output, opening() + name_prompt("mydeck.dek") + stop_report(75));
   EXPECT_EQ(result.error_output, "Path/File access error - zolddeck.bak\n");
@@ -411,253 +337,6 @@ TEST_F(DeleterRun, BackupOntoAFolderStopsWithTheInterpretersNumber) {
   EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
   EXPECT_FALSE(folder_.exists("cardnum.del"));
 }
-
-// A write-protected deck file: the real interpreter refuses the copy-back, and the deleter
-// reports it and stops with the deck file whole and the key taken out of the log again.
-TEST_F(DeleterRun, WriteProtectedDeckFileIsReportedAndKeptWhole) {
-  ASSERT_EQ(chmod(folder_.file("mydeck.dek").c_str(), 0444), 0);
-  folder_.share_with_unprivileged();
-  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\nq\n", "", true);
-  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
-                                   stop_report(70)));
-  EXPECT_EQ(result.error_output, "Permission denied - mydeck.dek\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
-  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
-  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
-}
-
-// An interpreter that cannot be started: COMSPEC is taken as it stands, with no search along
-// PATH, and an empty value names no program.
-TEST_F(DeleterRun, InterpreterThatCannotStartStopsBeforeTheLoop) {
-  for (const std::string comspec : {"", "sh", "/nonexistent/tkcmd"}) {
-    RunOptions options;
-    options.environment = {"COMSPEC=" + comspec};
-    RunResult result =
-        tk::testing::run_program("tkdkdel", folder_.path(), "mydeck.dek\nq\n", options);
-    EXPECT_EQ(result.output, opening() + name_prompt("mydeck.dek") + stop_report(5)) << comspec;
-    EXPECT_EQ(result.status, 1) << comspec;
-    EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
-    EXPECT_FALSE(folder_.exists("zolddeck.bak")) << comspec;
-    EXPECT_FALSE(folder_.exists("cardnum.del")) << comspec;
-  }
-}
-
-struct FailedDeletion {
-  std::string what;
-  std::string before;    // shell lines the interpreter runs first, after recording the command
-  std::string input;     // after the deck file name
-  std::string middle;    // the transcript after the backup
-  std::string removed;   // the position whose card line the deck file lost, or ""
-  std::string commands;  // the command texts the interpreter got
-  // The keys the deletion log lists afterwards; nothing when it has been made a folder.
-  std::optional<std::vector<std::string>> log_keys;
-};
-
-void PrintTo(const FailedDeletion& c, std::ostream* out) {
-  *out << c.what;
-}
-
-class FailedDeletions : public DeleterRun, public ::testing::WithParamInterface<FailedDeletion> {};
-
-// A deletion that fails on its way stops the deleter: the deck file keeps the deletions made
-// before it, and the log lists only the cards that are gone.
-TEST_P(FailedDeletions, LeaveDeckFileAndLogAsBefore) {
-  const FailedDeletion& c = GetParam();
-  RunResult result =
-      run_deleter(folder_, "mydeck.dek\n" + c.input, recording_interpreter(c.before));
-  EXPECT_EQ(result.output, session(c.middle));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, 0, c.removed));
-  EXPECT_EQ(folder_.read("commands"), c.commands);
-  if (c.log_keys) {
-    EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", *c.log_keys));
-  } else {
-    struct stat log;
-    EXPECT_TRUE(stat(folder_.file("cardnum.del").c_str(), &log) == 0 && S_ISDIR(log.st_mode));
-  }
-}
-
-const std::string kBackupCommand = "copy mydeck.dek zolddeck.bak\n";
-const std::string kCopyBackCommand = "copy #Ztktemp.xxx mydeck.dek\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FailedDeletions,
-    ::testing::Values(
-        FailedDeletion{
-            "the second copy-back fails",
-            "if [ \"$(wc -l <commands)\" -ge 3 ]; then echo 'Access denied'; exit 70; fi\n",
-            "250\ny\na5h\ny\nq\n",
-            card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted + card_prompt("a5h") +
-                found("A5H", "MYDECK.DEK", "y") + kClear + "Access denied\n" + stop_report(70),
-            "250", kBackupCommand + kCopyBackCommand + kCopyBackCommand,
-            std::vector<std::string>{"250"}},
-        // The interpreter removes itself after the backup.
-        FailedDeletion{
-            "the copy-back cannot start", "rm -f \"$0\"\n", "a5h\ny\nq\n",
-            card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear + stop_report(5), "",
-            kBackupCommand, std::vector<std::string>{}},
-        // The copy is made, and the interpreter fails afterwards (as when flushing the folder
-        // fails after the rename): the deck file has lost the card, so the log keeps its key.
-        FailedDeletion{
-            "the copy is made, then the interpreter exits with 57",
-            "case \"$2\" in \"copy #Z\"*) '" + program_path("tkcmd") + "' \"$@\"; exit 57;; esac\n",
-            "250\ny\nq\n",
-            card_prompt("250") + found("250", "MYDECK.DEK", "y") + kClear + "1 file copied.\n" +
-                stop_report(57),
-            "250", kBackupCommand + kCopyBackCommand, std::vector<std::string>{"250"}},
-        FailedDeletion{"the copy is made, then the interpreter is killed",
-                       "case \"$2\" in \"copy #Z\"*) '" + program_path("tkcmd") +
-                           "' \"$@\"; kill -KILL $$;; esac\n",
-                       "201\ny\nq\n",
-                       card_prompt("201") + found("201", "MYDECK.DEK", "y") + kClear +
-                           "1 file copied.\n" + stop_report(57),
-                       "201", kBackupCommand + kCopyBackCommand, std::vector<std::string>{"201"}},
-        // The key cannot be appended: the copy-back never runs.
-        FailedDeletion{"the deletion log cannot be written",
-                       "case \"$2\" in \"copy #Z\"*) rm -f cardnum.del; mkdir cardnum.del;; esac\n",
-                       "250\ny\na5h\ny\nq\n",
-                       card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
-                           card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + stop_report(75),
-                       "250", kBackupCommand + kCopyBackCommand, std::nullopt}));
-
-// The deck file disappears after the first deletion: the next search leads to the not-exist
-// dialogue, and its "N" starts the whole flow again on another deck file.
-TEST_F(DeleterRun, DeckFileRemovedBetweenDeletions) {
-  folder_.write("other.dek", deck_);
-  std::string interpreter =
-      recording_interpreter("case \"$2\" in \"copy #Z\"*) '" + program_path("tkcmd") +
-                            "' \"$@\" || exit; rm -f mydeck.dek; exit 0;; esac\n");
-  RunResult result =
-      run_deleter(folder_, "mydeck.dek\n250\ny\na5h\nN\nother.dek\na5h\ny\nq\n", interpreter);
-  EXPECT_EQ(result.output,
-            session(card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
-                    card_prompt("a5h") + does_not_exist("MYDECK.DEK", "N") +
-                    name_prompt("other.dek") + backed_up("OTHER.DEK") + card_prompt("a5h") +
-                    found("A5H", "OTHER.DEK", "y") + kDeleted + card_prompt("q") + closing()));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_FALSE(folder_.exists("mydeck.dek"));
-  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
-  EXPECT_EQ(folder_.read("other.dek"), without(deck_, 5, ""));
-  EXPECT_EQ(folder_.read("cardnum.del"), log_of("other.dek", {"A5H"}));
-}
-
-struct NamedDeck {
-  std::string name;
-  std::string commands;      // the command texts the interpreter gets
-  std::string copy_message;  // the backup message, "\n" where the screen starts a new line
-  std::string found_name;    // what follows " Found in "
-  std::string not_in_name;   // what follows "  NOT in Deckfile " and its zone
-};
-
-void PrintTo(const NamedDeck& c, std::ostream* out) {
-  *out << ::testing::PrintToString(c.name);
-}
-
-class DeckFileNames : public DeleterRun, public ::testing::WithParamInterface<NamedDeck> {};
-
-// Names that the command texts carry, a blank in one included, up to the longest that fit; on
-// the screen each of the name's items moves to a new line whole when it does not fit.
-TEST_P(DeckFileNames, CopiedAndRewritten) {
-  const NamedDeck& c = GetParam();
-  if (c.name.find('/') != std::string::npos) {
-    ASSERT_EQ(mkdir(folder_.file(c.name.substr(0, c.name.find('/'))).c_str(), 0755), 0);
-  }
-  folder_.write(c.name, deck_);
-  RunResult result = run_deleter(folder_, c.name + "\na5h\ny\na5h\nq\n", recording_interpreter());
-  EXPECT_EQ(
-      result.output,
-      on_screen(opening() + name_prompt(c.name) + backed_up_with(c.copy_message) +
-                card_prompt("a5h") + found("A5H", c.found_name, "y") + kDeleted +
-                card_prompt("a5h") + not_in("A5H", c.not_in_name) + card_prompt("q") + closing()));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(folder_.read("commands"), c.commands);
-  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
-  EXPECT_EQ(folder_.read(c.name), without(deck_, 5, ""));
-  EXPECT_EQ(folder_.read("cardnum.del"), log_of(c.name, {"A5H"}));
-}
-
-const std::string k38 = std::string(34, 'd') + ".dek";
-const std::string k56 = std::string(52, 'd') + ".dek";
-const std::string k106 = std::string(102, 'd') + ".dek";
-const std::string k104WithBlank = "my " + std::string(97, 'd') + ".dek";
-
-std::string copy_text(const std::string& before_name, const std::string& name,
-                      const std::string& after_name) {
-  return "A Copy of " + before_name + upper_case(name) + after_name +
-         " Called ZOLDDECK.BAK Has Been Made.";
-}
-
-std::string commands_for(const std::string& typed_name) {
-  return "copy " + typed_name + " zolddeck.bak\ncopy #Ztktemp.xxx " + typed_name + "\n";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DeckFileNames,
-    ::testing::Values(
-        NamedDeck{"my deck", commands_for("\"my deck\""), copy_text("", "my deck", ""), "MY DECK",
-                  "MY DECK"},
-        NamedDeck{"Game1.Dek", commands_for("Game1.Dek"), copy_text("", "Game1.Dek", ""),
-                  "GAME1.DEK", "GAME1.DEK"},
-        NamedDeck{"sub/deck.dek", commands_for("sub/deck.dek"), copy_text("", "sub/deck.dek", ""),
-                  "SUB/DECK.DEK", "SUB/DECK.DEK"},
-        // The not-in line ends at the last column; the backup message's last item moves.
-        NamedDeck{k38, commands_for(k38), copy_text("", k38, "\n"), upper_case(k38),
-                  upper_case(k38)},
-        // The found line ends at the last column; the not-in line's name moves.
-        NamedDeck{k56, commands_for(k56), copy_text("", k56, "\n"), upper_case(k56),
-                  "\n" + upper_case(k56)},
-        NamedDeck{k106, commands_for(k106), copy_text("\n", k106, ""), "\n" + upper_case(k106),
-                  "\n" + upper_case(k106)},
-        NamedDeck{k104WithBlank, commands_for("\"" + k104WithBlank + "\""),
-                  copy_text("\n", k104WithBlank, ""), "\n" + upper_case(k104WithBlank),
-                  "\n" + upper_case(k104WithBlank)}));
-
-struct RefusedName {
-  std::string name;   // as typed
-  std::string setup;  // how the file is made: "copy" or "link:<target>"
-  int code;
-};
-
-void PrintTo(const RefusedName& c, std::ostream* out) {
-  *out << ::testing::PrintToString(c.name);
-}
-
-class RefusedNames : public DeleterRun, public ::testing::WithParamInterface<RefusedName> {};
-
-// Names no command text can carry, and the deleter's own files typed as the deck file: refused
-// after the deck file check, before any command runs and before any file is written.
-TEST_P(RefusedNames, NothingRunsAndNothingIsEmptied) {
-  const RefusedName& c = GetParam();
-  if (c.setup.rfind("link:", 0) == 0) {
-    folder_.write(c.setup.substr(5), deck_);
-    ASSERT_EQ(link(folder_.file(c.setup.substr(5)).c_str(), folder_.file(c.name).c_str()), 0);
-  } else {
-    folder_.write(c.name, deck_);
-  }
-  RunResult result = run_deleter(folder_, c.name + "\nq\n", recording_interpreter());
-  EXPECT_EQ(result.output, on_screen(opening() + name_prompt(c.name) + stop_report(c.code)));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(folder_.read(c.name), deck_);
-  EXPECT_FALSE(folder_.exists("commands"));
-  for (std::string_view own : {kBackupFile, kDeletionLog, kTemporaryDeckFile}) {
-    std::string name(own);
-    if (name != c.name && c.setup != "link:" + name) {
-      EXPECT_FALSE(folder_.exists(name)) << name;
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedNames,
-                         ::testing::Values(RefusedName{"my\"deck", "copy", 64},
-                                           RefusedName{std::string(103, 'd') + ".dek", "copy", 5},
-                                           RefusedName{"my " + std::string(98, 'd') + ".dek",
-                                                       "copy", 5},
-                                           RefusedName{"cardnum.del", "copy", 55},
-                                           RefusedName{"zolddeck.bak", "copy", 55},
-                                           RefusedName{"#Ztktemp.xxx", "copy", 55},
-                                           RefusedName{"game.dek", "link:cardnum.del", 55},
-                                           RefusedName{"game.dek", "link:zolddeck.bak", 55}));
 
 }  // namespace
 }  // namespace tk::deleter

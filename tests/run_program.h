@@ -1,9 +1,14 @@
 #ifndef TK_TESTS_RUN_PROGRAM_H_
 #define TK_TESTS_RUN_PROGRAM_H_
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/types.h>
+#endif
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,23 @@ class TempFolder {
   std::string path_;
 };
 
+/// True where the system makes symbolic links: POSIX, not the C runtime of Windows.
+bool makes_symbolic_links();
+
+/// Works in `folder` while it lives, and goes back to the folder it was in.
+class InFolder {
+ public:
+  /// Moves into `folder`.
+  explicit InFolder(const std::string& folder);
+  /// Moves back.
+  ~InFolder();
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::string saved_;
+};
+
 /// What a program run gave.
 struct RunResult {
   /// Everything the program wrote to standard output.
@@ -56,8 +78,14 @@ struct RunOptions {
   std::vector<std::string> unset;
   /// Arguments after the program's name.
   std::vector<std::string> arguments;
+  // On Windows they are joined with one blank each into the command line as they stand, the way
+  // the deleter starts its interpreter.
   /// As root, run the program as kUnprivilegedId with no groups, so modes bind it; else no-op.
   bool unprivileged = false;
+  /// A fault for tests/fault_shim.cc to inject into the program ("EVENT NAME N ACTION"), or "".
+  std::string fault;
+  /// Starts the program with SIGCHLD ignored, as a parent that ignores it leaves it.
+  bool ignore_child_signal = false;
 };
 
 /// The absolute path of one of the suite's programs in the build folder ("tkdkgen").
@@ -68,6 +96,30 @@ std::string program_path(const std::string& name);
 RunResult run_program(const std::string& name, const std::string& folder, const std::string& input,
                       const RunOptions& options = {});
 
+/// A program started as run_program starts it, whose input is given a piece at a time.
+// So a test can change files while the program waits for an answer.
+class RunningProgram {
+ public:
+  /// Starts program `name` in `folder`.
+  RunningProgram(const std::string& name, const std::string& folder,
+                 const RunOptions& options = {});
+  /// Kills the program if it still runs.
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  /// Waits until the program asks `prompt`, then adds `text` to its input.
+  bool answer_at(const std::string& prompt, const std::string& text);
+  // The input so far is given first; the output must then grow and end with `prompt`, where the
+  // program waits for an answer. Fails the test when it does not stop there within seconds.
+  /// Gives the input so far and `text`, closes the input and waits for the program's end.
+  RunResult finish(const std::string& text = "");
+
+ private:
+  struct Process;
+  std::unique_ptr<Process> process_;
+};
+
+#ifndef _WIN32
 /// Lowers this process's file size limit while it lives; a program started meanwhile inherits
 /// it and finds a write past it fail as a full disk.
 class FileSizeLimit {
@@ -88,11 +140,16 @@ class FileSizeLimit {
   rlimit saved_{};
 };
 
+/// A group of the user's besides the one new files get, or nothing when there is none.
+// As root, kUnprivilegedId.
+std::optional<gid_t> another_group();
+#endif
+
 /// Reads the file at `path` whole; fails the test when it cannot be read.
 std::string read_file(const std::string& path);
 
-/// A fifo made at `path` that a writer holds open while it lives, with the magic text of a deck
-/// file in it: reading it would never end.
+/// A fifo made at `path` that a writer holds open while it lives, for the POSIX tests.
+// It holds the magic text of a deck file: reading it would never end.
 class HeldFifo {
  public:
   explicit HeldFifo(const std::string& path);

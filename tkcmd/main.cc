@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/platform/child_process.h"
 #include "common/platform/files.h"
 #include "common/platform/signals.h"
 #include "tkcmd/atomic_copy.h"
@@ -26,11 +27,13 @@ void write_line(StandardStream stream, std::string line) {
 
 int main(int argc, char** argv) {
   tk::platform::ignore_file_size_and_pipe_signals();
+  // As in the deleter: whatever the parent did with SIGCHLD is not passed on.
+  tk::platform::wait_for_children_as_usual();
   // Interrupts are held back for the whole run: the copy is short, and finishing it is what
   // keeps the destination whole and leaves no temporary file behind.
   tk::platform::hold_back_interrupts();
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  tk::tkcmd::ParsedCommand parsed = tk::tkcmd::parse_arguments(arguments);
+  tk::tkcmd::ParsedCommand parsed =
+      tk::tkcmd::parse_arguments(tk::platform::program_arguments(argc, argv));
   if (!parsed.command) {
     write_line(StandardStream::kError, parsed.problem);
     return tk::tkcmd::kRefusedStatus;

@@ -14,6 +14,10 @@
 #include <string_view>
 #include <utility>
 
+namespace tk {
+class Error;
+}
+
 namespace tk::platform {
 
 /// The system's own handle of an open file: a descriptor here, a HANDLE on Windows.
@@ -104,6 +108,9 @@ std::size_t read_at(const File& file, std::uint64_t offset, char* buffer, std::s
 void write_all(const File& file, std::string_view bytes);
 // An interrupted or short write is continued.
 
+/// The same, counting in `written` the bytes that reached the file, also when a write fails.
+void write_all(const File& file, std::string_view bytes, std::size_t& written);
+
 /// Moves the position of reading and writing to `offset` from the start.
 void seek_to(const File& file, std::uint64_t offset);
 
@@ -172,7 +179,9 @@ std::string folder_of(const std::string& path);
 std::string follow_links(std::string path);
 // Each link is read relative to its own folder. The file reached may not exist yet (a link that
 // points nowhere makes its target when written through). Raises the error of a link that cannot be
-// read, 64 for one too long or too many links in a row, 53 for an empty one.
+// read, 64 for one too long or too many links in a row, 53 for an empty one, and 70 for another
+// user's link in a sticky folder that anyone may write: only links of this user or of the
+// folder's owner are followed there.
 
 /// Raises the numbered error when the program may not write to the existing file `path`.
 void check_writable(const std::string& path);
@@ -182,6 +191,20 @@ void remove_file(const std::string& path);
 
 /// Puts the file `from` in the place of `to`, which it replaces at one stroke.
 void rename_over(const std::string& from, const std::string& to);
+
+/// True when `error` from an open says that no file stands under the name (nor its folder).
+bool is_missing_file(const Error& error);
+
+/// True when `error` from make_temporary_file says that the folder takes no new file.
+bool refused_new_file(const Error& error);
+// The files in it may still be written: a replace then writes over the old file in place. On a
+// read-only file system that write fails too, and reports it.
+
+/// True when `error` from rename_over says that the folder lets no file be replaced.
+bool refused_replace(const Error& error);
+// A sticky folder here lets anyone make files in it but replace only their own, and the old file
+// is then written over in place. Windows has no such folder: a refused replace (a read-only file,
+// a file that another program holds open) is reported, never written over.
 
 /// Removes the temporary file at its end, unless the file has been kept.
 class TemporaryFile {
@@ -217,7 +240,8 @@ void give_new_file_mode(const File& file);
 
 /// Flushes `folder` so that a rename in it survives a crash.
 void flush_folder(const std::string& folder);
-// A folder that cannot be opened for reading, or cannot be flushed at all, is left as it is.
+// A folder that this user may not read, or that cannot be flushed at all, is left as it is; any
+// other failure to open or flush it is raised.
 
 }  // namespace tk::platform
 
