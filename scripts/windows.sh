@@ -6,7 +6,7 @@ set -e
 TK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$TK_ROOT/scripts/deps.sh"
 tk_install_missing cmake make ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest \
-  mandoc
+  mandoc g++ libgtest-dev tmux
 build="$TK_ROOT/build-win"
 mkdir -p "$build"
 
@@ -28,4 +28,10 @@ tk_build "$build" -DCMAKE_TOOLCHAIN_FILE="$TK_ROOT/cmake/mingw-w64-x86_64.cmake"
   -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=ON -DTK_GTEST_SOURCES=/usr/src/googletest \
   -DTK_WINEPREFIX="$WINEPREFIX"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# The programs at a real console: each runs under Wine in a tmux window, typed at and read back
+# by a test of the Linux build, whose programs give the screens to compare with (scripts/test.sh
+# has built it; this builds it when it is missing).
+tk_build "$TK_ROOT/build" -DTK_TESTS=ON -DTK_SANITIZE=OFF
+TK_WINDOWS_BUILD="$build" "$TK_ROOT/build/tests/wine_console_tests"
 (cd "$build" && cpack -G ZIP)
