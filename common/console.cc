@@ -11,8 +11,6 @@ namespace tk {
 
 namespace {
 
-constexpr int kZoneWidth = 14;
-
 bool is_printable(unsigned char byte) {
   return byte >= 32;
 }
@@ -77,11 +75,12 @@ void Console::write_item(int target, std::string_view text, Ending ending) {
       break;
     case Ending::kZoned: {
       int column = column_of(target);
-      int blanks = kZoneWidth - column % kZoneWidth;
-      if (target == kScreen && kScreenWidth - column < blanks + kZoneWidth) {
+      std::string blanks = zone_padding(column);
+      if (target == kScreen &&
+          kScreenWidth - column < static_cast<int>(blanks.size()) + kZoneWidth) {
         write_screen("\n");
       } else {
-        write_target(target, std::string(blanks, ' '));
+        write_target(target, blanks);
       }
       break;
     }
@@ -97,9 +96,7 @@ void Console::write_item(int target, double value, Ending ending) {
 }
 
 void Console::write_position_field(int target, int position, Ending ending) {
-  char field[16];
-  std::snprintf(field, sizeof field, "%3d ", position);
-  write_item(target, std::string_view(field), ending);
+  write_item(target, position_field(position), ending);
 }
 
 void Console::write_text_field(int target, std::string_view text, Ending ending) {
@@ -197,6 +194,16 @@ void Console::stop_with_message(int code) {
   if (screen_column_ > 0) write_screen("\n");
   write_line(error_message(code));
   return_to_system(*this, io_);
+}
+
+std::string zone_padding(int column) {
+  return std::string(static_cast<std::size_t>(kZoneWidth - column % kZoneWidth), ' ');
+}
+
+std::string position_field(int position) {
+  char field[16];
+  std::snprintf(field, sizeof field, "%3d ", position);
+  return field;
 }
 
 std::string upper_case(std::string_view text) {

@@ -22,6 +22,16 @@ inline constexpr int kScreen = 0;
 /// The screen width in columns.
 inline constexpr int kScreenWidth = 80;
 
+/// The width of a print zone: a zoned item pads to the next multiple of it.
+inline constexpr int kZoneWidth = 14;
+
+/// The blanks that a zoned ending writes at `column` when nothing moves it to a new line: up
+/// to the start of the next print zone.
+std::string zone_padding(int column);
+
+/// A position number 201..362 through the format "### ": three digits and a blank.
+std::string position_field(int position);
+
 /// The text that ends a program after a break or a stop report.
 inline constexpr std::string_view kHitAnyKeyToReturn = "Hit any key to return to system";
 

@@ -9,6 +9,7 @@
 
 #include "common/error.h"
 #include "common/file_replace.h"
+#include "common/number_text.h"
 
 namespace tk {
 
@@ -27,22 +28,10 @@ bool holds(std::string_view line, std::string_view text) {
 void write_deck_lines(Console& console, const std::string& path, const std::string& name,
                       double seed, const std::array<int, kCardCount>& positions,
                       const std::array<std::string_view, kCardCount>& descriptions) {
+  std::vector<std::string> lines = deck_file_lines(name, seed, positions, descriptions);
   console.files.open(path, FileMode::kOutput, kDeckChannel);
   try {
-    console.write_item(kDeckChannel, std::string_view{}, Ending::kLineEnd);
-    console.write_item(kDeckChannel, kDeckHeader, Ending::kLineEnd);
-    console.write_item(kDeckChannel, std::string(kRuleLength, '-'), Ending::kLineEnd);
-    for (int card = 0; card < kCardCount; ++card) {
-      console.write_position_field(kDeckChannel, positions[card], Ending::kJoined);
-      console.write_text_field(kDeckChannel, descriptions[card], Ending::kLineEnd);
-    }
-    console.write_item(kDeckChannel, std::string_view{}, Ending::kLineEnd);
-    console.write_item(kDeckChannel, kMagicText, Ending::kLineEnd);
-    console.write_item(kDeckChannel, std::string_view{}, Ending::kLineEnd);
-    console.write_item(kDeckChannel, "File Name = ", Ending::kZoned);
-    console.write_item(kDeckChannel, name, Ending::kLineEnd);
-    console.write_item(kDeckChannel, "Number = ", Ending::kZoned);
-    console.write_item(kDeckChannel, seed, Ending::kLineEnd);
+    for (const std::string& line : lines) console.write_item(kDeckChannel, line, Ending::kLineEnd);
   } catch (const Error&) {
     // What was written so far stays in the file; the first failure is the one reported.
     try {
@@ -84,6 +73,29 @@ void settle(const std::string& temporary, const struct stat& old, const std::str
 }
 
 }  // namespace
+
+std::vector<std::string> deck_file_lines(
+    const std::string& name, double seed, const std::array<int, kCardCount>& positions,
+    const std::array<std::string_view, kCardCount>& descriptions) {
+  std::vector<std::string> lines;
+  lines.reserve(kCardCount + 8);
+  lines.emplace_back();
+  lines.emplace_back(kDeckHeader);
+  lines.emplace_back(kRuleLength, '-');
+  // A card line is the position through "### " joined with the description through "&".
+  for (int card = 0; card < kCardCount; ++card) {
+    lines.push_back(position_field(positions[card]) + std::string(descriptions[card]));
+  }
+  lines.emplace_back();
+  lines.emplace_back(kMagicText);
+  lines.emplace_back();
+  // In a file a zoned item always pads to its zone, whatever its length.
+  const std::string label = std::string(kFileNameLabel);
+  lines.push_back(label + zone_padding(static_cast<int>(label.size())) + name);
+  const std::string number = std::string(kNumberLabel);
+  lines.push_back(number + zone_padding(static_cast<int>(number.size())) + number_text(seed));
+  return lines;
+}
 
 void write_deck_file(Console& console, const std::string& name, double seed,
                      const std::array<int, kCardCount>& positions,
@@ -128,11 +140,24 @@ void write_deck_file(Console& console, const std::string& name, double seed,
 }
 
 bool is_deck_file(Console& console, const std::string& name) {
+  return is_deck_file(console.files, name);
+}
+
+bool is_deck_file(TextFiles& files, const std::string& name) {
+  files.close(kDeckChannel);
+  files.open(name, FileMode::kInput, kDeckChannel);
+  // A file named by mistake can be huge: its lines are searched in the read buffer, not copied.
+  if (files.skip_past_line_holding(kDeckChannel, kMagicText)) return true;
+  files.close(kDeckChannel);
+  return false;
+}
+
+bool holds_card_line(Console& console, const std::string& name) {
   console.files.close(kDeckChannel);
   console.files.open(name, FileMode::kInput, kDeckChannel);
-  // A file named by mistake can be huge: its lines are searched in the read buffer, not copied.
-  if (console.files.skip_past_line_holding(kDeckChannel, kMagicText)) return true;
-  console.files.close(kDeckChannel);
+  while (!console.files.at_end_of_file(kDeckChannel)) {
+    if (is_card_line(console.files.read_line(kDeckChannel))) return true;
+  }
   return false;
 }
 

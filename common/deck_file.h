@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 
@@ -23,6 +24,23 @@ inline constexpr std::string_view kDeckHeader =
 /// The name of the deleter's temporary deck file.
 inline constexpr std::string_view kTemporaryDeckFile = "#Ztktemp.xxx";
 
+/// The text before the deck file name on its line, up to the zone where the name begins.
+inline constexpr std::string_view kFileNameLabel = "File Name = ";
+
+/// The text before the seed number on its line, up to the zone where the number begins.
+inline constexpr std::string_view kNumberLabel = "Number = ";
+
+/// The line that the viewer and the deleter show once, after accepting a deck file in which no
+/// line is a card line: every lookup would then find nothing.
+inline constexpr std::string_view kNoCardLinesMessage =
+    "This DeckFile Holds No Card Line That Can Be Read; tkdkcheck Tells Why.";
+
+/// The 170 lines of the deck file for `name` and `seed`, without their line ends, exactly as
+/// write_deck_file writes them: `positions[c - 1]` and `descriptions[c - 1]` belong to card c.
+std::vector<std::string> deck_file_lines(
+    const std::string& name, double seed, const std::array<int, kCardCount>& positions,
+    const std::array<std::string_view, kCardCount>& descriptions);
+
 /// Writes the 170-line deck file on channel 1: `positions[c - 1]` (201..362) and
 /// `descriptions[c - 1]` (75 characters) belong to card c. An existing deck file is replaced
 /// only by a whole new one, so that a failed write leaves it as it was.
@@ -34,8 +52,15 @@ void write_deck_file(Console& console, const std::string& name, double seed,
 /// file left open after that line; false (file closed) at the end. A missing file raises 53.
 bool is_deck_file(Console& console, const std::string& name);
 
+/// As is_deck_file, on channel 1 of `files`.
+bool is_deck_file(TextFiles& files, const std::string& name);
+
 /// True for a card line: at least four bytes, three ASCII digits and a blank at the start.
 bool is_card_line(std::string_view line);
+
+/// Reopens `name` on channel 1 and reads it until a line is a card line: true then, false at the
+/// end of the file. The file stays open on channel 1 afterwards.
+bool holds_card_line(Console& console, const std::string& name);
 
 /// Reopens `name` on channel 1 and returns the first card line that holds `key`, or nothing.
 /// The file stays open on channel 1 afterwards.

@@ -21,6 +21,7 @@ const char* error_message(int code) noexcept {
     case 54: return "Bad file mode";
     case 55: return "File already open";
     case 57: return "Device I/O error";
+    case 58: return "File already exists";
     case 61: return "Disk full";
     case 62: return "Input past end of file";
     case 64: return "Bad file name";
@@ -65,6 +66,8 @@ int error_code_for_errno(int system_errno, const std::string& path) {
       return kDiskFull;
     case EISDIR:
       return kPathFileAccessError;
+    case EEXIST:
+      return kFileAlreadyExists;
     case ENAMETOOLONG:
     case ELOOP:
     case EINVAL:

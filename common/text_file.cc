@@ -191,6 +191,9 @@ struct TextFiles::Channel {
   bool ended = false;
   // Counts the refills, so that a search result over the buffer is known to be still valid.
   std::uint64_t fills = 0;
+  // How the latest line that read_line returned ended, and whether it had NULs.
+  LineEnd last_end = LineEnd::kEndOfFile;
+  bool dropped_nul = false;
 };
 
 TextFiles::~TextFiles() {
@@ -280,6 +283,7 @@ void TextFiles::open(const std::string& name, FileMode mode, int channel) {
     // refused before the file is touched, whatever name it goes by.
     struct stat st;
     if (::stat(name.c_str(), &st) == 0) {
+      if (mode == FileMode::kNew) throw Error(kFileAlreadyExists, EEXIST);
       regular_or_new = S_ISREG(st.st_mode);
       for (int other = 1; other <= kMaxChannel; ++other) {
         const Channel* open_file = channels_[other];
@@ -302,6 +306,10 @@ void TextFiles::open(const std::string& name, FileMode mode, int channel) {
       break;
     case FileMode::kOutput:
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case FileMode::kNew:
+      // Exclusive, so that neither a file made meanwhile nor a link is ever written through.
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
     case FileMode::kAppend:
       // Only a regular file is read for its end mark; a fifo opened for reading too would be
@@ -453,9 +461,11 @@ std::string TextFiles::read_line(int channel) {
   Channel& file = input_channel(channel);
   if (at_end_of_file(channel)) throw Error(kInputPastEndOfFile);
   std::string line;
+  file.dropped_nul = false;
   while (true) {
     if (file.position == file.length && !refill(file)) {
       file.ended = true;
+      file.last_end = LineEnd::kEndOfFile;
       return line;
     }
     // Ordinary bytes are taken a run at a time; only the four special ones stop the run.
@@ -471,20 +481,45 @@ std::string TextFiles::read_line(int channel) {
     if (ch == kCtrlZ) {
       // The Ctrl-Z stays unread: it ends the file for every later call.
       file.ended = true;
+      file.last_end = LineEnd::kEndMark;
       return line;
     }
     ++file.position;
-    if (ch == '\0') continue;
-    if (ch == kLineFeed) return line;
+    if (ch == '\0') {
+      file.dropped_nul = true;
+      continue;
+    }
+    if (ch == kLineFeed) {
+      file.last_end = LineEnd::kLf;
+      return line;
+    }
     if (ch == kCarriageReturn) {
+      file.last_end = LineEnd::kCr;
       if (file.position == file.length && !refill(file)) {
         file.ended = true;
         return line;
       }
-      if (file.buffer[file.position] == kLineFeed) ++file.position;
+      if (file.buffer[file.position] == kLineFeed) {
+        ++file.position;
+        file.last_end = LineEnd::kCrLf;
+      }
       return line;
     }
   }
+}
+
+LineEnd TextFiles::last_line_end(int channel) const {
+  return channel_at(channel).last_end;
+}
+
+bool TextFiles::last_line_dropped_nul(int channel) const {
+  return channel_at(channel).dropped_nul;
+}
+
+bool TextFiles::ended_at_end_mark(int channel) const {
+  const Channel& file = channel_at(channel);
+  // Whatever read up to a Ctrl-Z leaves it unread, as the next byte.
+  return file.ended && file.position < file.length && file.buffer[file.position] == kCtrlZ;
 }
 
 bool TextFiles::skip_past_line_holding(int channel, std::string_view text) {

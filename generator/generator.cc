@@ -72,12 +72,6 @@ struct GeneratorState {
   std::string name;
 };
 
-std::array<int, kCardCount> position_numbers(const DeckArray& deck) {
-  std::array<int, kCardCount> positions{};
-  for (int card = 0; card < kCardCount; ++card) positions[card] = 200 + deck[card];
-  return positions;
-}
-
 bool wants_to_stay(Console& console) {
   return answer_is(console.ask_text(kLeavePrompt, true), "N");
 }

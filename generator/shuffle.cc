@@ -61,4 +61,10 @@ DeckArray shuffled_deck(double seed) {
   return deck;
 }
 
+std::array<int, kCardCount> position_numbers(const DeckArray& deck) {
+  std::array<int, kCardCount> positions{};
+  for (int card = 0; card < kCardCount; ++card) positions[card] = 200 + deck[card];
+  return positions;
+}
+
 }  // namespace tk::generator

@@ -44,6 +44,9 @@ void shuffle(DeckArray& deck, RandomGenerator& random);
 /// The whole shuffle of one run: identity order, seeding from a fresh generator, swap steps.
 DeckArray shuffled_deck(double seed);
 
+/// The position numbers 201..362 that the deck file gives the cards: element c - 1 is card c's.
+std::array<int, kCardCount> position_numbers(const DeckArray& deck);
+
 }  // namespace tk::generator
 
 #endif  // TK_GENERATOR_SHUFFLE_H_
