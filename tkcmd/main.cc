@@ -2,10 +2,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/arguments.h"
 #include "tkcmd/atomic_copy.h"
 #include "tkcmd/copy_command.h"
 
@@ -35,6 +37,7 @@ void hold_back_interrupts() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<int> status = tk::take_arguments("tkcmd", argc, argv)) return *status;
   // A file size limit then shows as a failed write (disk full), not as a killing signal.
   signal(SIGXFSZ, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);

@@ -1,10 +1,14 @@
+#include <optional>
+
+#include "common/arguments.h"
 #include "common/console.h"
 #include "common/console_io.h"
 #include "common/error.h"
 #include "viewer/viewer.h"
 
-int main() {
+int main(int argc, char** argv) {
   tk::prepare_process();
+  if (std::optional<int> status = tk::take_arguments("tkdkview", argc, argv)) return *status;
   auto io = tk::make_system_console_io();
   tk::Console console(*io);
   try {
