@@ -146,6 +146,13 @@ inline std::string backed_up(const std::string& deck) {
   return copy_made(deck) + kLogStarted;
 }
 
+/// The backup of a deck file without card lines, which the deleter says once.
+inline std::string backed_up_without_cards(const std::string& deck) {
+  return copy_made_with("A Copy of " + deck + " Called ZOLDDECK.BAK Has Been Made.\n" +
+                        "This DeckFile Holds No Card Line That Can Be Read; tkdkcheck Tells Why.") +
+         kLogStarted;
+}
+
 /// The card question with its two lines of help and its answer.
 inline std::string card_prompt(const std::string& typed) {
   return "\nEnter a Position Number Between 201 and 362 or\n"

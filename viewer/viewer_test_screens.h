@@ -39,6 +39,10 @@ inline std::string accepted(const std::string& deck) {
   return "\nThe DeckFile Being Used Is < " + deck + " > for Talvek.\n";
 }
 
+/// The line after the accepted-file line when no line of the deck file is a card line.
+inline const std::string kNoCardLines =
+    "This DeckFile Holds No Card Line That Can Be Read; tkdkcheck Tells Why.\n";
+
 /// The output type prompt with the empty line before it.
 inline std::string output_type(const std::string& answer) {
   return "\nEnter Output Type, S (Screen), F (File), B (Both): " + answer + "\n";
@@ -48,6 +52,12 @@ inline std::string output_type(const std::string& answer) {
 inline std::string start(const std::string& name, const std::string& deck,
                          const std::string& type) {
   return opening() + deck_prompt(name) + accepted(deck) + output_type(type);
+}
+
+/// The same for a deck file without card lines, which the viewer says once.
+inline std::string start_without_cards(const std::string& name, const std::string& deck,
+                                       const std::string& type) {
+  return opening() + deck_prompt(name) + accepted(deck) + kNoCardLines + output_type(type);
 }
 
 /// The first card prompt with its two lines of help.
