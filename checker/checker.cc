@@ -228,51 +228,30 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   return run;
 }
 
-// Writes `bytes` into the new file `path`; a failure removes what was written of it.
-void write_new_file(const std::string& path, const std::string& bytes) {
-  TextFiles files;
-  files.open(path, FileMode::kNew, kNewChannel);
-  TemporaryFile unfinished(path);
-  try {
-    files.write(kNewChannel, bytes);
-    files.close(kNewChannel);
-  } catch (const Error&) {
-    files.close_all_quietly();
-    throw;
-  }
-  unfinished.keep();
-}
-
-// The file's name exists already in some form (a file, a folder, a link, even a dangling one)
-// when a new file could not be made under it.
-bool exists(const std::string& path, std::string& problem) {
-  TextFiles files;
-  try {
-    files.open(path, FileMode::kInput, kNewChannel);
-  } catch (const Error& error) {
-    if (error.code() == kFileNotFound) return false;
-    problem = error.code() == kPathFileAccessError ? "" : error_message(error.code());
-    return true;
-  }
-  return true;
+std::string not_new(const std::string& target, const Error& error) {
+  return target + (error.code() == kFileAlreadyExists
+                       ? " exists already, and a repair never writes over a file.\n"
+                       : std::string(" cannot be written: ") + error_message(error.code()) + ".\n");
 }
 
 CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
   CheckerRun run;
+  run.status = kCannotCheck;
   const std::string target = shown(new_path);
-  std::string problem;
-  if (exists(new_path, problem)) {
-    run.output = problem.empty()
-                     ? target + " exists already, and a repair never writes over a file.\n"
-                     : target + " cannot be written: " + problem + ".\n";
-    run.status = kCannotCheck;
+  // NEW is made first, and only if nothing of that name exists, not even a link; whatever
+  // keeps the repair from being written removes it again.
+  TextFiles files;
+  try {
+    files.open(new_path, FileMode::kNew, kNewChannel);
+  } catch (const Error& error) {
+    run.output = not_new(target, error);
     return run;
   }
+  TemporaryFile unfinished(new_path);
   DeckReport report = checked(deck_path);
   run.output = report_text(report);
   if (report.verdict == Verdict::kCannotCheck) {
     run.output += cannot_check(report) + ", so " + target + " was not written.\n";
-    run.status = kCannotCheck;
     return run;
   }
   if (!repairable(report)) {
@@ -290,15 +269,13 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
     return run;
   }
   try {
-    write_new_file(new_path, clean_deck_bytes(report));
+    files.write(kNewChannel, clean_deck_bytes(report));
+    files.close(kNewChannel);
   } catch (const Error& error) {
-    run.output +=
-        target + (error.code() == kFileAlreadyExists
-                      ? " exists already, and a repair never writes over a file.\n"
-                      : std::string(" cannot be written: ") + error_message(error.code()) + ".\n");
-    run.status = kCannotCheck;
+    run.output += not_new(target, error);
     return run;
   }
+  unfinished.keep();
   run.output += target + " is written: " + deck_of(report) + " less the cards played.\n";
   run.status = kPassed;
   return run;
