@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::string_view kSuiteName = "Talvek PBEM suite";
 
+// What a dialogue program says of arguments, in its help and in its warning.
+constexpr std::string_view kDialogueNote =
+    "the dialogue asks for everything, and no other argument is read";
+
 constexpr std::string_view kOptions =
     "  -h, --help     show this help and end\n"
     "      --version  show the program's name and version and end\n";
@@ -29,18 +33,15 @@ struct ProgramText {
 constexpr std::array<ProgramText, 5> kPrograms = {{
     {"tkdkgen", "Usage: tkdkgen [--help | --version]\n",
      "Shuffles the 162-card Talvek deck from a number that the two players agree on,\n"
-     "and writes the deck file that both of them hold. The dialogue asks for the\n"
-     "number and the file's name.\n",
+     "and writes the deck file that both of them hold.\n",
      true},
     {"tkdkview", "Usage: tkdkview [--help | --version]\n",
      "Looks cards up in a deck file by position number (201..362) or card number\n"
-     "(A1H..A162H), on the screen, into a file, or both. The dialogue asks for the\n"
-     "deck file, where the cards go, and each card.\n",
+     "(A1H..A162H), on the screen, into a file, or both.\n",
      true},
     {"tkdkdel", "Usage: tkdkdel [--help | --version]\n",
      "Removes played cards from a deck file, after a backup (zolddeck.bak) and with\n"
-     "a log of what it removed (cardnum.del). The dialogue asks for the deck file\n"
-     "and each card.\n",
+     "a log of what it removed (cardnum.del).\n",
      true},
     {"tkcmd",
      "Usage: tkcmd /C \"copy SOURCE DESTINATION\"\n"
@@ -98,7 +99,11 @@ std::string usage_text(std::string_view program) {
 std::string help_text(std::string_view program) {
   const ProgramText& text = program_text(program);
   std::string help = std::string(text.usage) + "\n" + std::string(text.description);
-  if (text.dialogue) help += "The program reads no other arguments.\n";
+  if (text.dialogue) {
+    std::string sentence(kDialogueNote);
+    sentence.front() = static_cast<char>(sentence.front() - 'a' + 'A');
+    help += "\n" + sentence + ".\n";
+  }
   help += "\n" + std::string(kOptions) + "\nSee " + std::string(text.name) + "(6).\n";
   return help;
 }
@@ -125,8 +130,7 @@ ArgumentOutcome read_arguments(std::string_view program,
     }
   }
   if (text.dialogue && !arguments.empty()) {
-    outcome.error_output = std::string(program) +
-                           ": arguments are not read; the dialogue asks for everything (" +
+    outcome.error_output = std::string(program) + ": " + std::string(kDialogueNote) + " (" +
                            std::string(program) + " --help tells more)\n";
   }
   return outcome;
