@@ -8,10 +8,11 @@
 
 namespace tk::checker {
 
-/// Adds to `report` the notes of the log and the backup in the current folder and in the deck
-/// file's folder: a card the log lists that is still in the deck, and a card of the backup
-/// that is gone from the deck although the log does not list it. Files that are missing or
-/// cannot be read add nothing.
+/// Adds to `report` the notes of the log and the backup in the deck file's folder, where the log
+/// names the deck file without its folder, and in the current folder, where it names it as
+/// given: a card a log lists that is still in the deck, and a card of a backup that is gone
+/// from the deck although no log lists it. Files that are missing, cannot be read or name
+/// another deck file add nothing.
 void cross_check(DeckReport& report);
 
 }  // namespace tk::checker
