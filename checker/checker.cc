@@ -262,9 +262,7 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
     }
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    run.output += target + " is not written: " + lines_phrase(lines) +
-                  (lines.size() == 1 ? " differs" : " differ") +
-                  " in a way that a repair does not undo.\n";
+    run.output += target + " is not written: a repair does not undo " + lines_phrase(lines) + ".\n";
     run.status = kDiffered;
     return run;
   }

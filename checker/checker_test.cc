@@ -118,7 +118,7 @@ struct DamageCase {
 const std::string kRepaired = "NEW.DEK is written: the deck of the number 1 less the cards played.\n";
 
 std::string refused(const std::string& lines) {
-  return "NEW.DEK is not written: " + lines + " in a way that a repair does not undo.\n";
+  return "NEW.DEK is not written: a repair does not undo " + lines + ".\n";
 }
 
 void PrintTo(const DamageCase& c, std::ostream* out) {
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (1):\n  lines 4-178: card lines joined and re-wrapped, so that"
                    " card numbers\n    stand beside other positions (a flowed reply does"
                    " this)\n",
-                   kDiffered, refused("lines 4-178 differ")}),
+                   kDiffered, refused("lines 4-178")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                    edited([](auto& lines) { lines[3] = "281" + lines[3].substr(3); }),
                    "Differences (1):\n  line 4: card A1H stands at position 281; the deck has it"
                    " at 280\n",
-                   kDiffered, refused("line 4 differs")},
+                   kDiffered, refused("line 4")},
         DamageCase{"TwoPositionsSwapped",
                    edited([](auto& lines) {
                      std::string first = lines[3].substr(0, 3);
@@ -279,68 +279,68 @@ INSTANTIATE_TEST_SUITE_P(
                    }),
                    "Differences (2):\n  line 4: card A1H stands at position 339; the deck has it"
                    " at 280\n  line 5: card A2H stands at position 280; the deck has it at 339\n",
-                   kDiffered, refused("lines 4-5 differ")},
+                   kDiffered, refused("lines 4-5")},
         DamageCase{"CardTextChanged",
                    edited([](auto& lines) { lines[3].replace(35, 2, "-6"); }),
                    "Differences (1):\n  line 4: the line of card A1H changed at column 36:"
                    " expected\n    \"...       6  (  1  1  1...\", found \"...      -6  (  1"
                    "  1  1...\"\n",
-                   kDiffered, refused("line 4 differs")},
+                   kDiffered, refused("line 4")},
         DamageCase{"CardLineAdded", edited([](auto& lines) {
                      lines.insert(lines.begin() + 50, "999 Fire 9/99");
                    }),
                    "Differences (1):\n  line 51: a card line added inside the deck: \"999 Fire"
                    " 9/99\"\n",
-                   kDiffered, refused("line 51 differs")},
+                   kDiffered, refused("line 51")},
         DamageCase{"CardLineDoubled", edited([](auto& lines) {
                      lines.insert(lines.begin() + 20, lines[19]);
                    }),
                    "Differences (1):\n  line 21: the line of card A18H is doubled (first on line"
                    " 20)\n",
-                   kDiffered, refused("line 21 differs")},
+                   kDiffered, refused("line 21")},
         DamageCase{"CardLinesOutOfOrder",
                    edited([](auto& lines) { std::swap(lines[30], lines[31]); }),
                    "Differences (1):\n  line 31: the line of card A30H is out of order\n",
-                   kDiffered, refused("line 31 differs")},
+                   kDiffered, refused("line 31")},
         DamageCase{"ColumnHeaderChanged",
                    edited([](auto& lines) { lines[1].replace(4, 4, "Kind"); }),
                    "Differences (1):\n  line 2: the column header changed at column 5: expected"
                    "\n    \"PN  Type            ...\", found \"PN  Kind            ...\"\n",
-                   kDiffered, refused("line 2 differs")},
+                   kDiffered, refused("line 2")},
         DamageCase{"RuleLineGone", edited([](auto& lines) { lines.erase(lines.begin() + 2); }),
                    "Differences (1):\n  line 3: the rule line is missing before this line\n",
-                   kDiffered, refused("line 3 differs")},
+                   kDiffered, refused("line 3")},
         DamageCase{"MagicLineChanged", edited([](auto& lines) { lines[164] = "xxCoTkDeCkyy"; }),
                    "Differences (1):\n  line 165: the line CoTkDeCk changed at column 1:"
                    " expected \"CoTkDeCk\",\n    found \"xxCoTkDeCkyy\"\n",
-                   kDiffered, refused("line 165 differs")},
+                   kDiffered, refused("line 165")},
         DamageCase{"FileNameLineChanged",
                    edited([](auto& lines) { lines[166] = "File Name = GAME1.DEK"; }),
                    "Differences (1):\n  line 167: the File Name line changed at column 13:"
                    " expected\n    \"...ame =   GAME1.DEK\", found \"...ame = GAME1.DEK\"\n",
-                   kDiffered, refused("line 167 differs")},
+                   kDiffered, refused("line 167")},
         DamageCase{"NumberLineChanged",
                    edited([](auto& lines) { lines[167] = "Number = 1.0"; }),
                    "Differences (1):\n  line 168: the Number line changed at column 10:"
                    " expected\n    \"...ber =       1 \", found \"...ber = 1.0\"\n",
-                   kDiffered, refused("line 168 differs")},
+                   kDiffered, refused("line 168")},
         DamageCase{"TextLineAdded",
                    edited([](auto& lines) { lines.insert(lines.begin() + 100, "my card!"); }),
                    "Differences (1):\n  line 101: a line added inside the deck: \"my card!\"\n",
-                   kDiffered, refused("line 101 differs")},
+                   kDiffered, refused("line 101")},
         DamageCase{"EmptyLineAdded",
                    edited([](auto& lines) { lines.insert(lines.begin() + 100, ""); }),
                    "Differences (1):\n  line 101: an empty line added inside the deck\n",
-                   kDiffered, refused("line 101 differs")},
+                   kDiffered, refused("line 101")},
         DamageCase{"NulByte", edited([](auto& lines) { lines[9].insert(20, 1, '\0'); }),
                    "Differences (1):\n  line 10 holds NUL bytes, which tkdkview and tkdkdel"
                    " skip\n",
-                   kDiffered, refused("line 10 differs")},
+                   kDiffered, refused("line 10")},
         DamageCase{"CtrlZAtTheEnd",
                    [](auto lines) { return joined(lines, "\r\n") + "\x1a"; },
                    "Differences (1):\n  line 168: a Ctrl-Z ends the text here; nothing after it"
                    " is read\n",
-                   kDiffered, refused("line 168 differs")},
+                   kDiffered, refused("line 168")},
         // A hand edit among mail damage still stops the repair.
         DamageCase{"QuotedWithAPositionChanged",
                    edited([](auto& lines) {
@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (2):\n  every line of the deck is quoted with \">\" (a reply"
                    " does this), so\n    tkdkview and tkdkdel find no card line in it\n  line 4:"
                    " card A1H stands at position 281; the deck has it at 280\n",
-                   kDiffered, refused("line 4 differs")}),
+                   kDiffered, refused("line 4")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Checker, FilesItCannotCheckExitWithTwo) {
