@@ -46,8 +46,7 @@ const std::string& played_deck() {
 const std::string kPlayed = "Cards played (2), in position order:\n  225 A5H\n  250 A122H\n";
 
 std::string header(const std::string& file, int left = 160) {
-  return file + ": Number 1, File Name GAME1.DEK, " + std::to_string(left) +
-         " of 162 cards left\n";
+  return file + ": Number 1, File Name GAME1.DEK, " + std::to_string(left) + " of 162 cards left\n";
 }
 
 std::string passes(const std::string& file) {
@@ -115,7 +114,8 @@ struct DamageCase {
   std::string repair;
 };
 
-const std::string kRepaired = "NEW.DEK is written: the deck of the number 1 less the cards played.\n";
+const std::string kRepaired =
+    "NEW.DEK is written: the deck of the number 1 less the cards played.\n";
 
 std::string refused(const std::string& lines) {
   return "NEW.DEK is not written: a repair does not undo " + lines + ".\n";
@@ -182,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string bytes = joined(lines, "\r\n");
                      return bytes.substr(0, bytes.size() - 2);
                    },
-                   "Notes (1):\n  line 168: the last line has no line end" + kLineEndsNote,
-                   kPassed, kRepaired},
+                   "Notes (1):\n  line 168: the last line has no line end" + kLineEndsNote, kPassed,
+                   kRepaired},
         DamageCase{"CarriageReturnCarriageReturnLineFeed",
                    [](auto lines) { return joined(lines, "\r\r\n"); },
                    "Differences (1):\n  every line ends in CR CR LF, which reads as an empty line"
@@ -198,8 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (1):\n  line 169: an extra line end at the end of the file (a"
                    " mail extractor\n    adds one)\n",
                    kDiffered, kRepaired},
-        DamageCase{"TrailingBlanksStripped",
-                   edited([](auto& lines) {
+        DamageCase{"TrailingBlanksStripped", edited([](auto& lines) {
                      for (auto& line : lines) line = stripped(line);
                    }),
                    "Differences (1):\n  the trailing blank of every card line and of the Number"
@@ -212,16 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (1):\n  lines 10-11: the trailing blank is gone (decoding"
                    " format=flowed does\n    this)\n",
                    kDiffered, kRepaired},
-        DamageCase{"QuotedByAReply",
-                   edited([](auto& lines) {
+        DamageCase{"QuotedByAReply", edited([](auto& lines) {
                      for (auto& line : lines) line = "> " + line;
                    }),
                    "Differences (1):\n  every line of the deck is quoted with \">\" (a reply does"
                    " this), so\n    tkdkview and tkdkdel find no card line in it\n",
                    kDiffered, kRepaired},
         // A quoted empty line often loses its blank, and a flowed decoder strips the rest.
-        DamageCase{"QuotedAndStripped",
-                   edited([](auto& lines) {
+        DamageCase{"QuotedAndStripped", edited([](auto& lines) {
                      for (auto& line : lines) line = stripped("> " + line);
                    }),
                    "Differences (2):\n  every line of the deck is quoted with \">\" (a reply does"
@@ -240,8 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kDiffered, kRepaired},
         // Each card line ends in a blank, which format=flowed reads as a soft line break: the
         // card lines become one paragraph, wrapped anew at 72 columns.
-        DamageCase{"CardLinesJoinedAndRewrapped",
-                   edited([](auto& lines) {
+        DamageCase{"CardLinesJoinedAndRewrapped", edited([](auto& lines) {
                      std::string paragraph;
                      for (int i = 3; i < 163; ++i) paragraph += stripped(lines[i]) + " ";
                      std::vector<std::string> wrapped;
@@ -271,8 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (1):\n  line 4: card A1H stands at position 281; the deck has it"
                    " at 280\n",
                    kDiffered, refused("line 4")},
-        DamageCase{"TwoPositionsSwapped",
-                   edited([](auto& lines) {
+        DamageCase{"TwoPositionsSwapped", edited([](auto& lines) {
                      std::string first = lines[3].substr(0, 3);
                      lines[3] = lines[4].substr(0, 3) + lines[3].substr(3);
                      lines[4] = first + lines[4].substr(3);
@@ -280,21 +275,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (2):\n  line 4: card A1H stands at position 339; the deck has it"
                    " at 280\n  line 5: card A2H stands at position 280; the deck has it at 339\n",
                    kDiffered, refused("lines 4-5")},
-        DamageCase{"CardTextChanged",
-                   edited([](auto& lines) { lines[3].replace(35, 2, "-6"); }),
+        DamageCase{"CardTextChanged", edited([](auto& lines) { lines[3].replace(35, 2, "-6"); }),
                    "Differences (1):\n  line 4: the line of card A1H changed at column 36:"
                    " expected\n    \"...       6  (  1  1  1...\", found \"...      -6  (  1"
                    "  1  1...\"\n",
                    kDiffered, refused("line 4")},
-        DamageCase{"CardLineAdded", edited([](auto& lines) {
-                     lines.insert(lines.begin() + 50, "999 Fire 9/99");
-                   }),
+        DamageCase{"CardLineAdded",
+                   edited([](auto& lines) { lines.insert(lines.begin() + 50, "999 Fire 9/99"); }),
                    "Differences (1):\n  line 51: a card line added inside the deck: \"999 Fire"
                    " 9/99\"\n",
                    kDiffered, refused("line 51")},
-        DamageCase{"CardLineDoubled", edited([](auto& lines) {
-                     lines.insert(lines.begin() + 20, lines[19]);
-                   }),
+        DamageCase{"CardLineDoubled",
+                   edited([](auto& lines) { lines.insert(lines.begin() + 20, lines[19]); }),
                    "Differences (1):\n  line 21: the line of card A18H is doubled (first on line"
                    " 20)\n",
                    kDiffered, refused("line 21")},
@@ -319,8 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (1):\n  line 167: the File Name line changed at column 13:"
                    " expected\n    \"...ame =   GAME1.DEK\", found \"...ame = GAME1.DEK\"\n",
                    kDiffered, refused("line 167")},
-        DamageCase{"NumberLineChanged",
-                   edited([](auto& lines) { lines[167] = "Number = 1.0"; }),
+        DamageCase{"NumberLineChanged", edited([](auto& lines) { lines[167] = "Number = 1.0"; }),
                    "Differences (1):\n  line 168: the Number line changed at column 10:"
                    " expected\n    \"...ber =       1 \", found \"...ber = 1.0\"\n",
                    kDiffered, refused("line 168")},
@@ -330,20 +321,18 @@ INSTANTIATE_TEST_SUITE_P(
                    kDiffered, refused("line 101")},
         DamageCase{"EmptyLineAdded",
                    edited([](auto& lines) { lines.insert(lines.begin() + 100, ""); }),
-                   "Differences (1):\n  line 101: an empty line added inside the deck\n",
-                   kDiffered, refused("line 101")},
+                   "Differences (1):\n  line 101: an empty line added inside the deck\n", kDiffered,
+                   refused("line 101")},
         DamageCase{"NulByte", edited([](auto& lines) { lines[9].insert(20, 1, '\0'); }),
                    "Differences (1):\n  line 10 holds NUL bytes, which tkdkview and tkdkdel"
                    " skip\n",
                    kDiffered, refused("line 10")},
-        DamageCase{"CtrlZAtTheEnd",
-                   [](auto lines) { return joined(lines, "\r\n") + "\x1a"; },
+        DamageCase{"CtrlZAtTheEnd", [](auto lines) { return joined(lines, "\r\n") + "\x1a"; },
                    "Differences (1):\n  line 168: a Ctrl-Z ends the text here; nothing after it"
                    " is read\n",
                    kDiffered, refused("line 168")},
         // A hand edit among mail damage still stops the repair.
-        DamageCase{"QuotedWithAPositionChanged",
-                   edited([](auto& lines) {
+        DamageCase{"QuotedWithAPositionChanged", edited([](auto& lines) {
                      lines[3] = "281" + lines[3].substr(3);
                      for (auto& line : lines) line = "> " + line;
                    }),
@@ -368,8 +357,9 @@ TEST(Checker, FilesItCannotCheckExitWithTwo) {
            {"NOTES.TXT",
             "NOTES.TXT cannot be checked: it is not a deck file (no line holds CoTkDeCk).\n"},
            {"ZERO.DEK", "ZERO.DEK cannot be checked: it has no readable Number line.\n"},
-           {"no/such/folder.dek", "no/such/folder.dek cannot be checked: its folder does not"
-                                  " exist.\n"}}) {
+           {"no/such/folder.dek",
+            "no/such/folder.dek cannot be checked: its folder does not"
+            " exist.\n"}}) {
     RunResult result = check(folder, {c.file});
     EXPECT_EQ(result.output, c.last) << c.file;
     EXPECT_EQ(result.status, kCannotCheck) << c.file;
@@ -427,8 +417,10 @@ TEST(Checker, TwoPlayersDecksInStepAndOutOfStep) {
   // The name's letter case is why the two checksums differ; the decks are still in step.
   RunResult cased = check(folder, {"MINE.DEK", "LOWER.DEK"});
   EXPECT_EQ(cased.output,
-            header("MINE.DEK") + kPlayed + "LOWER.DEK: Number 1, File Name game1.dek, 160 of 162"
-            " cards left\n" + kPlayed +
+            header("MINE.DEK") + kPlayed +
+                "LOWER.DEK: Number 1, File Name game1.dek, 160 of 162"
+                " cards left\n" +
+                kPlayed +
                 "Comparison of MINE.DEK and LOWER.DEK:\n  note: the names differ only in letter"
                 " case (GAME1.DEK and game1.dek):\n    that is why the checksums differ, and the"
                 " decks are still in step\nMINE.DEK and LOWER.DEK pass and are in step.\n");
@@ -452,10 +444,10 @@ TEST(Checker, DeletionLogAndBackupTellOfCardsThatLeftWithoutTheDeleter) {
   RunOptions in_play;
   in_play.unset = {"COMSPEC"};
   TempFolder unused;
-  ASSERT_EQ(tk::testing::run_program("tkdkdel", folder.file("play"), kDeck + "\n250\ny\nq\n",
-                                     in_play)
-                .status,
-            0);
+  ASSERT_EQ(
+      tk::testing::run_program("tkdkdel", folder.file("play"), kDeck + "\n250\ny\nq\n", in_play)
+          .status,
+      0);
   // The copy back is undone, as if the run had been cut off before it; then A5H goes by hand.
   folder.write(deck, without_cards(generated_deck(), {"A5H"}));
 
@@ -510,7 +502,8 @@ TEST(Checker, ViewerAndDeleterSayOnceThatAQuotedDeckHasNoCardLine) {
 
   RunResult viewed = tk::testing::run_program("tkdkview", folder.path(), kDeck + "\ns\n201\n\n");
   EXPECT_EQ(viewed.output, viewer::start_without_cards(kDeck, kDeck, "s") +
-                               viewer::first_prompt("201") + "\n201 Not in Deckfile GAME1.DEK.\n\n" +
+                               viewer::first_prompt("201") +
+                               "\n201 Not in Deckfile GAME1.DEK.\n\n" +
                                viewer::next_prompt("", true) + viewer::closing());
   EXPECT_EQ(viewed.status, 0);
 
@@ -518,11 +511,11 @@ TEST(Checker, ViewerAndDeleterSayOnceThatAQuotedDeckHasNoCardLine) {
   no_comspec.unset = {"COMSPEC"};
   RunResult deleted =
       tk::testing::run_program("tkdkdel", folder.path(), kDeck + "\n201\nq\n", no_comspec);
-  EXPECT_EQ(deleted.output,
-            deleter::opening() + deleter::name_prompt(kDeck) +
-                deleter::backed_up_without_cards(kDeck) + deleter::card_prompt("201") + "\n" +
-                deleter::to_zone("201") + "  NOT in Deckfile " + std::string(10, ' ') + kDeck +
-                "\n" + deleter::card_prompt("q") + deleter::closing());
+  EXPECT_EQ(deleted.output, deleter::opening() + deleter::name_prompt(kDeck) +
+                                deleter::backed_up_without_cards(kDeck) +
+                                deleter::card_prompt("201") + "\n" + deleter::to_zone("201") +
+                                "  NOT in Deckfile " + std::string(10, ' ') + kDeck + "\n" +
+                                deleter::card_prompt("q") + deleter::closing());
   EXPECT_EQ(deleted.status, 0);
   EXPECT_EQ(folder.read(kDeck), quoted);
 }

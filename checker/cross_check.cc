@@ -114,23 +114,26 @@ void cross_check(DeckReport& report) {
                              ? entry.key
                              : entry.key + " (card " + card_number(card) + ")";
       report.notes.push_back(
-          {0, 0, shown(files.log) + ", line " + std::to_string(entry.line) + ": " + what +
-                     " is listed as removed but is still in the deck (a tkdkdel run cut off"
-                     " between its log and its copy leaves this)"});
+          {0, 0,
+           shown(files.log) + ", line " + std::to_string(entry.line) + ": " + what +
+               " is listed as removed but is still in the deck (a tkdkdel run cut off"
+               " between its log and its copy leaves this)"});
     }
   }
   for (const FolderFiles& files : folders) {
-    std::optional<std::array<bool, kCardCount>> backed_up = cards_of_same_deck(files.backup, report);
+    std::optional<std::array<bool, kCardCount>> backed_up =
+        cards_of_same_deck(files.backup, report);
     if (!backed_up) continue;
     for (int card : report.played) {
       if (!(*backed_up)[card - 1] || logged.count(card) != 0 || !noted.insert(card).second) {
         continue;
       }
-      report.notes.push_back({0, 0, shown(files.backup) + " holds card " + card_number(card) +
-                                        " (position " +
-                                        std::to_string(report.expected.positions[card - 1]) +
-                                        "), which is gone from the deck and not in " +
-                                        shown(files.log) + ": it left without tkdkdel"});
+      report.notes.push_back({0, 0,
+                              shown(files.backup) + " holds card " + card_number(card) +
+                                  " (position " +
+                                  std::to_string(report.expected.positions[card - 1]) +
+                                  "), which is gone from the deck and not in " + shown(files.log) +
+                                  ": it left without tkdkdel"});
     }
   }
 }

@@ -277,6 +277,20 @@ std::string change(std::string_view expected, std::string_view found) {
          quoted_excerpt(expected, from) + ", found " + quoted_excerpt(found, from);
 }
 
+// Why a file cannot be checked, from the error its reading raised.
+std::string cannot_read(const Error& error) {
+  switch (error.code()) {
+    case kFileNotFound:
+      return "it does not exist";
+    case kPathNotFound:
+      return "its folder does not exist";
+    case kIllegalFunctionCall:
+      return "a line of it is longer than the suite's programs read (32767 bytes)";
+    default:
+      return std::string("it cannot be read (") + error_message(error.code()) + ")";
+  }
+}
+
 class Check {
  public:
   Check(const std::string& path, DeckReport& report) : path_(path), report_(report) {}
@@ -310,8 +324,6 @@ class Check {
   void differ_in_run(int line, int last, std::string text) {
     report_.differences.push_back({line + 1, last + 1, std::move(text), false});
   }
-  // The line of the in-order record of deck line `index`, or -1.
-  int line_of(int index) const { return in_order_[index]; }
   // The line of the in-order record with the greatest key below `index`, or -1.
   int line_before(int index) const;
   // The line of the in-order record with the smallest key above `index`, or the file's end.
@@ -823,10 +835,7 @@ void Check::run() {
   try {
     identity = read_identity(files, kDeckChannel, path_);
   } catch (const Error& error) {
-    report_.cannot_check = error.code() == kFileNotFound   ? "it does not exist"
-                           : error.code() == kPathNotFound ? "its folder does not exist"
-                                                           : std::string("it cannot be read (") +
-                                                                 error_message(error.code()) + ")";
+    report_.cannot_check = cannot_read(error);
     return;
   }
   if (!identity.deck_file) {
@@ -862,10 +871,15 @@ void Check::run() {
   try {
     read_lines();
   } catch (const Error& error) {
-    report_.cannot_check = std::string("it cannot be read (") + error_message(error.code()) + ")";
+    report_.cannot_check = cannot_read(error);
     return;
   }
   place_keyed_lines();
+  if (first_ < 0) {
+    // The Number line that the first reading found is gone: the file changed meanwhile.
+    report_.cannot_check = "it changed while it was read";
+    return;
+  }
   find_doubling();
   place_leading_lines();
   place_inner_lines();

@@ -18,7 +18,7 @@ enum class FileMode {
 };
 
 /// What ended the line that read_line returned last.
-enum class LineEnd {
+enum class LineEnd : unsigned char {
   kCrLf,       // a carriage return and a line feed
   kCr,         // a carriage return alone
   kLf,         // a line feed alone

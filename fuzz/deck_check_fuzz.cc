@@ -15,9 +15,9 @@
 
 namespace {
 
-using tk::fuzz::check;
 using tk::checker::DeckReport;
 using tk::checker::Verdict;
+using tk::fuzz::check;
 
 // Byte 0 chooses the mode; a damaged deck reads its choices from the bytes after it.
 constexpr std::uint8_t kRawMode = 0;

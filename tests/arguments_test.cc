@@ -15,7 +15,8 @@ const std::string kOptions =
     "  -h, --help     show this help and end\n"
     "      --version  show the program's name and version and end\n";
 
-const std::string kDialogue = "\nThe dialogue asks for everything, and no other argument is read.\n";
+const std::string kDialogue =
+    "\nThe dialogue asks for everything, and no other argument is read.\n";
 
 struct HelpCase {
   std::string program;

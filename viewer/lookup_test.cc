@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  kClear + "Number =      -2.5 \n", true},
                       NumberCase{"TwoLines",
                                  {"Number one", "CoTkDeCk", "x", "the Number two"},
-                                 kClear + "Number one\n" + kClear + "the Number two\n", false},
+                                 kClear + "Number one\n" + kClear + "the Number two\n",
+                                 false},
                       NumberCase{"NoLine", {"CoTkDeCk", "number", "NUMBER"}, "", false}));
 
 // In screen mode the eleventh lookup empties the list and shows its card alone.
