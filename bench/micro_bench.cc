@@ -34,6 +34,7 @@ class SilentConsoleIo : public tk::ConsoleIo {
   bool echo_answers() const override { return false; }
   void wait_key() override {}
   bool screen_is_terminal() const override { return false; }
+  tk::ScreenKind screen_kind() const override { return tk::ScreenKind::kNotTerminal; }
 };
 
 constexpr char kDeckName[] = "BENCH.DEK";

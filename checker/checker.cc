@@ -8,7 +8,7 @@
 #include "common/arguments.h"
 #include "common/console.h"
 #include "common/error.h"
-#include "common/file_replace.h"
+#include "common/platform/files.h"
 #include "common/text_file.h"
 
 namespace tk::checker {
@@ -98,12 +98,11 @@ std::string card_list(const std::vector<int>& cards, const DeckReport& report) {
 // reason stands in the last line.
 std::string report_text(const DeckReport& report) {
   if (report.verdict == Verdict::kCannotCheck) return {};
-  std::string text =
-      wrapped(shown(report.path) + ": Number " + report.number + ", " +
-                  (report.name ? "File Name " + shown(*report.name) : "no File Name line") + ", " +
-                  std::to_string(kCardCount - report.played.size()) + " of " +
-                  std::to_string(kCardCount) + " cards left",
-              "", "  ");
+  std::string text = wrapped(report.path + ": Number " + report.number + ", " +
+                                 (report.name ? "File Name " + *report.name : "no File Name line") +
+                                 ", " + std::to_string(kCardCount - report.played.size()) + " of " +
+                                 std::to_string(kCardCount) + " cards left",
+                             "", "  ");
   if (report.played.empty()) {
     text += "Cards played: none\n";
   } else {
@@ -116,7 +115,7 @@ std::string report_text(const DeckReport& report) {
 }
 
 std::string cannot_check(const DeckReport& report) {
-  return shown(report.path) + " cannot be checked: " + report.cannot_check;
+  return report.path + " cannot be checked: " + report.cannot_check;
 }
 
 std::string deck_of(const DeckReport& report) {
@@ -139,11 +138,11 @@ CheckerRun check_one(const std::string& path) {
       run.status = kCannotCheck;
       break;
     case Verdict::kPasses:
-      run.output += shown(path) + " passes: " + deck_of(report) + " less the cards played.\n";
+      run.output += path + " passes: " + deck_of(report) + " less the cards played.\n";
       run.status = kPassed;
       break;
     case Verdict::kDiffers:
-      run.output += shown(path) + " fails: it differs from " + deck_of(report) + ".\n";
+      run.output += path + " fails: it differs from " + deck_of(report) + ".\n";
       run.status = kDiffered;
       break;
   }
@@ -160,7 +159,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   DeckReport second = checked(second_path);
   CheckerRun run;
   run.output = report_text(first) + report_text(second);
-  const std::string both = shown(first_path) + " and " + shown(second_path);
+  const std::string both = first_path + " and " + second_path;
   for (const DeckReport* report : {&first, &second}) {
     if (report->verdict != Verdict::kCannotCheck) continue;
     run.output += both + " cannot be compared: " + cannot_check(*report) + ".\n";
@@ -179,8 +178,8 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
         if (other->present[card - 1]) only.push_back(card);
       }
       if (only.empty()) continue;
-      std::string text = "cards played in " + shown(one->path) + " and not in " +
-                         shown(other->path) + " (" + std::to_string(only.size()) + "):";
+      std::string text = "cards played in " + one->path + " and not in " + other->path + " (" +
+                         std::to_string(only.size()) + "):";
       for (int card : only) {
         text += (card == only.front() ? " " : ", ") +
                 std::to_string(one->expected.positions[card - 1]) + " " + card_number(card);
@@ -189,7 +188,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
     }
   }
   if (first.name && second.name && *first.name != *second.name) {
-    std::string names = shown(*first.name) + " and " + shown(*second.name);
+    std::string names = *first.name + " and " + *second.name;
     if (equal_but_case(*first.name, *second.name)) {
       notes.push_back("the names differ only in letter case (" + names +
                       "): that is why the checksums differ, and the decks are still in step");
@@ -207,7 +206,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   bool in_step = differences.empty();
   std::vector<std::string> failing;
   for (const DeckReport* report : {&first, &second}) {
-    if (report->verdict == Verdict::kDiffers) failing.push_back(shown(report->path));
+    if (report->verdict == Verdict::kDiffers) failing.push_back(report->path);
   }
   std::string fails = failing.size() == 2 ? "both fail their checks"
                       : failing.empty()   ? ""
@@ -237,7 +236,7 @@ std::string not_new(const std::string& target, const Error& error) {
 CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
   CheckerRun run;
   run.status = kCannotCheck;
-  const std::string target = shown(new_path);
+  const std::string target = new_path;
   // NEW is made first, and only if nothing of that name exists, not even a link; whatever
   // keeps the repair from being written removes it again.
   TextFiles files;
@@ -247,7 +246,7 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
     run.output = not_new(target, error);
     return run;
   }
-  TemporaryFile unfinished(new_path);
+  platform::TemporaryFile unfinished(new_path);
   DeckReport report = checked(deck_path);
   run.output = report_text(report);
   if (report.verdict == Verdict::kCannotCheck) {
@@ -281,6 +280,20 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
 
 }  // namespace
 
+std::string shown_report(std::string_view text, ScreenKind kind) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    out += shown_text(line, kind);
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 CheckerRun run_checker(const std::vector<std::string>& arguments) {
   Command command;
   bool options = true;
@@ -290,7 +303,7 @@ CheckerRun run_checker(const std::vector<std::string>& arguments) {
     } else if (options && argument == "--repair") {
       command.repair = true;
     } else if (options && argument.size() > 1 && argument.front() == '-') {
-      return usage_error("unknown option " + shown(argument));
+      return usage_error("unknown option " + argument);
     } else {
       command.files.push_back(argument);
     }

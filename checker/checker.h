@@ -5,7 +5,10 @@
 // each written out as a report whose last line says the outcome in one sentence.
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/shown_text.h"
 
 namespace tk::checker {
 
@@ -26,9 +29,12 @@ struct CheckerRun {
   int status = kCannotCheck;
 };
 
-/// Runs tkdkcheck on its arguments (its own name left out; --help and --version are read
-/// before): DECK, DECK OTHER, or --repair DECK NEW.
+/// Runs tkdkcheck on its arguments (its own name left out): DECK, DECK OTHER, or --repair DECK NEW.
 CheckerRun run_checker(const std::vector<std::string>& arguments);
+// --help and --version are read before. The texts hold the bytes of names and lines as they are.
+
+/// `text`, line by line, as a screen of `kind` shows it: a terminal sees no control character.
+std::string shown_report(std::string_view text, ScreenKind kind);
 
 }  // namespace tk::checker
 

@@ -520,5 +520,15 @@ TEST(Checker, ViewerAndDeleterSayOnceThatAQuotedDeckHasNoCardLine) {
   EXPECT_EQ(folder.read(kDeck), quoted);
 }
 
+// A deck file's bytes go into the report as they are; a terminal gets stand-ins for control
+// characters, line by line, and the report's own line ends stay.
+TEST(Checker, ReportsReachATerminalWithoutControlCharacters) {
+  const std::string report = "line 4: a line added inside the deck: \"\x1b[2J\x07\"\nlast\n";
+  EXPECT_EQ(shown_report(report, ScreenKind::kNotTerminal), report);
+  EXPECT_EQ(shown_report(report, ScreenKind::kTerminal),
+            "line 4: a line added inside the deck: \"^[[2J^G\"\nlast\n");
+  EXPECT_EQ(shown_report("no line end", ScreenKind::kUtf8Terminal), "no line end");
+}
+
 }  // namespace
 }  // namespace tk::checker

@@ -8,7 +8,7 @@
 
 #include "common/card_reference.h"
 #include "common/error.h"
-#include "common/file_replace.h"
+#include "common/platform/files.h"
 #include "common/text_file.h"
 
 namespace tk::checker {
@@ -79,7 +79,7 @@ std::optional<std::vector<LogKey>> log_keys(const std::string& path,
 // it without its folder (or as given), and in the current folder, where it names it as given.
 std::vector<FolderFiles> deleter_files(const std::string& deck) {
   const std::string given = without_dot_steps(deck);
-  const std::string folder = folder_of(deck);
+  const std::string folder = platform::folder_of(deck);
   std::vector<FolderFiles> found;
   auto look = [&](const std::string& where, const std::function<bool(const std::string&)>& names) {
     FolderFiles files{in_folder(where, kLogName), in_folder(where, kBackupName), {}};
@@ -115,7 +115,7 @@ void cross_check(DeckReport& report) {
                              : entry.key + " (card " + card_number(card) + ")";
       report.notes.push_back(
           {0, 0,
-           shown(files.log) + ", line " + std::to_string(entry.line) + ": " + what +
+           files.log + ", line " + std::to_string(entry.line) + ": " + what +
                " is listed as removed but is still in the deck (a tkdkdel run cut off"
                " between its log and its copy leaves this)"});
     }
@@ -129,10 +129,9 @@ void cross_check(DeckReport& report) {
         continue;
       }
       report.notes.push_back({0, 0,
-                              shown(files.backup) + " holds card " + card_number(card) +
-                                  " (position " +
+                              files.backup + " holds card " + card_number(card) + " (position " +
                                   std::to_string(report.expected.positions[card - 1]) +
-                                  "), which is gone from the deck and not in " + shown(files.log) +
+                                  "), which is gone from the deck and not in " + files.log +
                                   ": it left without tkdkdel"});
     }
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <unordered_map>
 
@@ -260,7 +259,7 @@ constexpr std::size_t kExcerptLead = 6;
 
 std::string quoted_excerpt(std::string_view text, std::size_t from) {
   std::string_view part = from < text.size() ? text.substr(from) : std::string_view{};
-  std::string shown_part = (from > 0 ? "..." : "") + shown(part.substr(0, kExcerptLength));
+  std::string shown_part = (from > 0 ? "..." : "") + std::string(part.substr(0, kExcerptLength));
   if (part.size() > kExcerptLength) shown_part += "...";
   return "\"" + shown_part + "\"";
 }
@@ -681,7 +680,7 @@ void Check::report_other_lines() {
         differ(line, at + "an empty line added inside the deck");
       } else {
         differ(line, at + (records_[line].kind == Kind::kCardShape ? "a card line" : "a line") +
-                         " added inside the deck: \"" + shown(text_of(line)) + "\"");
+                         " added inside the deck: \"" + text_of(line) + "\"");
       }
     }
     line = next;
@@ -963,22 +962,6 @@ std::string clean_deck_bytes(const DeckReport& report) {
     bytes += "\r\n";
   }
   return bytes;
-}
-
-std::string shown(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    unsigned char byte = static_cast<unsigned char>(ch);
-    if (byte >= 32 && byte < 127) {
-      out += ch;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      out += escaped;
-    }
-  }
-  return out;
 }
 
 std::string card_number(int card) {

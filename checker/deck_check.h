@@ -78,20 +78,17 @@ struct DeckReport {
 /// Checks the file `path`; reads it with the suite's line reader on channels 1 and 2.
 DeckReport check_deck_file(const std::string& path);
 
-/// The cards of `report`'s deck whose lines the file `path` holds (quote marks and trailing
-/// blanks aside), when its Number and File Name lines are those of `report`; nothing when they
-/// are not, or the file cannot be read.
+/// The cards of `report`'s deck whose lines the file `path` holds, when it is the same deck.
 std::optional<std::array<bool, kCardCount>> cards_of_same_deck(const std::string& path,
                                                                const DeckReport& report);
+// Quote marks and trailing blanks aside. The same deck has the Number and File Name lines of
+// `report`; nothing comes back for another one, or for a file that cannot be read.
 
 /// True when every difference of `report` can be undone by a repair.
 bool repairable(const DeckReport& report);
 
 /// The bytes of the generator's deck less the played cards: what a clean copy holds.
 std::string clean_deck_bytes(const DeckReport& report);
-
-/// `text` as it can be shown on a terminal: bytes outside printable ASCII as \xNN.
-std::string shown(std::string_view text);
 
 /// Line numbers (ascending) as "4-10, 12", the first few ranges and how many more.
 std::string line_list(const std::vector<int>& lines);

@@ -1,4 +1,5 @@
-#include <cstdio>
+// tkdkcheck: checks deck files, compares two of them and repairs one; see checker/checker.h.
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -6,17 +7,37 @@
 #include "checker/checker.h"
 #include "common/arguments.h"
 #include "common/console_io.h"
+#include "common/console_io_system.h"
+#include "common/error.h"
+#include "common/platform/files.h"
+
+namespace {
+
+using tk::platform::StandardStream;
+
+// Writes `text` as the stream's screen shows it; false when it could not be written whole.
+bool write_shown(StandardStream stream, const std::string& text) {
+  if (text.empty()) return true;
+  tk::platform::File file = tk::platform::standard_stream(stream);
+  try {
+    tk::platform::write_all(file, tk::checker::shown_report(text, tk::screen_kind_of(file)));
+    return true;
+  } catch (const tk::Error&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  tk::prepare_process();
   if (std::optional<int> status = tk::take_arguments("tkdkcheck", argc, argv)) return *status;
+  tk::prepare_process();
   tk::checker::CheckerRun run =
       tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
-  std::fwrite(run.error_output.data(), 1, run.error_output.size(), stderr);
-  bool written = std::fwrite(run.output.data(), 1, run.output.size(), stdout) == run.output.size();
+  write_shown(StandardStream::kError, run.error_output);
   // A report that never reached its reader proves nothing.
-  if (std::fflush(stdout) != 0 || !written) {
-    std::fputs("tkdkcheck: cannot write to standard output\n", stderr);
+  if (!write_shown(StandardStream::kOutput, run.output)) {
+    write_shown(StandardStream::kError, "tkdkcheck: cannot write to standard output\n");
     return tk::checker::kCannotCheck;
   }
   return run.status;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+
+#include "common/error.h"
+#include "common/platform/files.h"
 
 namespace tk {
 
@@ -75,10 +77,14 @@ const ProgramText& program_text(std::string_view program) {
 }
 
 // False when the text could not be written whole.
-bool write_out(std::FILE* stream, const std::string& text) {
+bool write_out(platform::StandardStream stream, const std::string& text) {
   if (text.empty()) return true;
-  bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-  return std::fflush(stream) == 0 && written;
+  try {
+    platform::write_all(platform::standard_stream(stream), text);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -140,12 +146,13 @@ std::optional<int> take_arguments(std::string_view program, int argc, char** arg
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   ArgumentOutcome outcome = read_arguments(program, arguments);
-  if (!write_out(stdout, outcome.output)) {
+  if (!write_out(platform::StandardStream::kOutput, outcome.output)) {
     // A help that never reached its reader is no success.
-    write_out(stderr, std::string(program) + ": cannot write to standard output\n");
+    write_out(platform::StandardStream::kError,
+              std::string(program) + ": cannot write to standard output\n");
     return 1;
   }
-  write_out(stderr, outcome.error_output);
+  write_out(platform::StandardStream::kError, outcome.error_output);
   return outcome.exit_status;
 }
 

@@ -11,18 +11,27 @@ namespace tk {
 
 namespace {
 
-bool is_skipped(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_skipped(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_decimal_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper_letter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The value of a digit in `base` (8 or 16), or -1 when the character is none.
 int digit_value(char c, int base) {
   int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    value = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    value = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    value = c - 'A' + 10;
   return value < base ? value : -1;
 }
 
@@ -72,8 +81,10 @@ class DecimalReader {
         literal += c;
         ++fraction_digits;
         if (!seen_nonzero) {
-          if (c != '0') seen_nonzero = true;
-          else --leading;
+          if (c != '0')
+            seen_nonzero = true;
+          else
+            --leading;
         }
       }
     }
@@ -178,6 +189,22 @@ CardReference normalise_card_reference(std::string_view answer) {
   if (card < 1 || card > 162) return fail(EntryError::kCardNumberRange);
   result.key = "A" + std::to_string(card) + "H";
   return result;
+}
+
+std::string_view entry_error_message(EntryError error) {
+  switch (error) {
+    case EntryError::kBadInput:
+      return "Error, Incorrect Card Number Input.";
+    case EntryError::kPositionRange:
+      return "Position Number Must be Between 201 and 362.";
+    case EntryError::kCardForm:
+      return "AH Card Numbers Must Begin With an A and End with a H.";
+    case EntryError::kCardNumberRange:
+      return "AH Card Numbers Must Be Between 1 and 162.";
+    case EntryError::kNone:
+      break;
+  }
+  return {};
 }
 
 }  // namespace tk

@@ -35,6 +35,9 @@ std::int16_t round_to_int16(double value);
 /// Turns a typed card reference into a search key or an entry error; raises 6 on overflow.
 CardReference normalise_card_reference(std::string_view answer);
 
+/// The message that an entry error shows under the answer; empty for kNone.
+std::string_view entry_error_message(EntryError error);
+
 /// Removes blanks (character 32 only) at both ends.
 std::string_view trim_blanks(std::string_view text);
 

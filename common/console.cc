@@ -6,6 +6,7 @@
 #include "common/answer.h"
 #include "common/error.h"
 #include "common/number_text.h"
+#include "common/shown_text.h"
 
 namespace tk {
 
@@ -19,25 +20,56 @@ bool is_printable(unsigned char byte) {
 
 Console::Console(ConsoleIo& io) : io_(io) {}
 
-void Console::write_screen(std::string_view bytes) {
-  // The cursor may rest at column 80 after a full line; only the next printable byte moves it
-  // down, so a line end due there does not leave an extra empty line.
+std::string Console::shown_on_screen(std::string_view bytes) {
+  // The cursor may rest at column 80 after a full line; only the next character moves it down,
+  // so a line end due there does not leave an extra empty line.
   std::string out;
   out.reserve(bytes.size() + 2);
-  for (char ch : bytes) {
-    unsigned char byte = static_cast<unsigned char>(ch);
-    if (byte == '\n' || byte == '\r') {
+  auto advance = [&](int cells) {
+    if (cells > 0 && screen_column_ + cells > kScreenWidth) {
+      out += '\n';
       screen_column_ = 0;
-    } else if (is_printable(byte)) {
-      if (screen_column_ >= kScreenWidth) {
-        out += '\n';
-        screen_column_ = 0;
-      }
-      ++screen_column_;
     }
-    out += ch;
+    screen_column_ += cells;
+  };
+  ScreenKind kind = io_.screen_kind();
+  if (kind == ScreenKind::kNotTerminal) {
+    // Scripts read the real bytes; a line end or carriage return among them starts the row.
+    for (char ch : bytes) {
+      unsigned char byte = static_cast<unsigned char>(ch);
+      if (byte == '\n' || byte == '\r') {
+        screen_column_ = 0;
+      } else if (is_printable(byte)) {
+        advance(1);
+      }
+      out += ch;
+    }
+    return out;
   }
-  io_.write(out);
+  while (!bytes.empty()) {
+    ShownCharacter shown = shown_character(bytes, kind);
+    bytes.remove_prefix(shown.length);
+    if (shown.stand_in) {
+      // A stand-in is a run of characters, which a row's end may split like any other.
+      for (char ch : shown.shown()) {
+        advance(1);
+        out += ch;
+      }
+    } else {
+      advance(shown.cells);
+      out += shown.shown();
+    }
+  }
+  return out;
+}
+
+void Console::write_screen(std::string_view bytes) {
+  io_.write(shown_on_screen(bytes));
+}
+
+void Console::screen_line_end() {
+  io_.write("\n");
+  screen_column_ = 0;
 }
 
 void Console::write_target(int target, std::string_view bytes) {
@@ -62,23 +94,29 @@ void Console::clear_screen() {
 }
 
 void Console::write_item(int target, std::string_view text, Ending ending) {
-  if (target == kScreen && screen_column_ > 0 &&
-      text.size() > static_cast<std::size_t>(kScreenWidth - screen_column_)) {
-    write_screen("\n");
+  if (target == kScreen && screen_column_ > 0) {
+    // The text's length is what the screen shows of it: its bytes, or at a terminal its cells.
+    ScreenKind kind = io_.screen_kind();
+    std::size_t length = kind == ScreenKind::kNotTerminal ? text.size() : shown_cells(text, kind);
+    if (length > static_cast<std::size_t>(kScreenWidth - screen_column_)) screen_line_end();
   }
   write_target(target, text);
   switch (ending) {
     case Ending::kJoined:
       break;
     case Ending::kLineEnd:
-      write_target(target, target == kScreen ? "\n" : "\r\n");
+      if (target == kScreen) {
+        screen_line_end();
+      } else {
+        files.write(target, "\r\n");
+      }
       break;
     case Ending::kZoned: {
       int column = column_of(target);
       std::string blanks = zone_padding(column);
       if (target == kScreen &&
           kScreenWidth - column < static_cast<int>(blanks.size()) + kZoneWidth) {
-        write_screen("\n");
+        screen_line_end();
       } else {
         write_target(target, blanks);
       }
@@ -113,16 +151,12 @@ std::string Console::read_one_answer() {
   if (status != AnswerStatus::kAnswer) {
     // After a break the answer holds what the line editor left on the screen; the cursor
     // stands after it, which is where "*Break*" goes.
-    for (char ch : answer) {
-      if (!is_printable(static_cast<unsigned char>(ch))) continue;
-      if (screen_column_ >= kScreenWidth) screen_column_ = 0;
-      ++screen_column_;
-    }
+    shown_on_screen(answer);
     stop_on_break();
   }
   if (io_.echo_answers()) {
     write_screen(answer);
-    write_screen("\n");
+    screen_line_end();
   } else {
     // The terminal has shown the answer and Enter took the cursor to the next line.
     screen_column_ = 0;
@@ -167,7 +201,7 @@ void Console::end_program() {
 namespace {
 
 [[noreturn]] void return_to_system(Console& console, ConsoleIo& io) {
-  if (console.screen_column() > 0) console.write_raw("\n");
+  if (console.screen_column() > 0) console.empty_line();  // the line end of the row begun
   console.write_line(kHitAnyKeyToReturn);
   // The files are closed before the key wait, so that nothing is lost if the user never
   // presses a key.
@@ -181,7 +215,7 @@ namespace {
 
 void Console::stop_on_break() {
   write_raw("*Break*");
-  write_screen("\n");
+  screen_line_end();
   return_to_system(*this, io_);
 }
 
@@ -191,7 +225,7 @@ void Console::stop_after_report() {
 
 void Console::stop_with_message(int code) {
   // The message stands on a line of its own, even when the trap was halfway through a line.
-  if (screen_column_ > 0) write_screen("\n");
+  if (screen_column_ > 0) screen_line_end();
   write_line(error_message(code));
   return_to_system(*this, io_);
 }

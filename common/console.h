@@ -19,15 +19,12 @@ enum class Ending {
 /// The target of a write: the screen, or a text file's channel 1..3.
 inline constexpr int kScreen = 0;
 
-/// The screen width in columns.
-inline constexpr int kScreenWidth = 80;
-
 /// The width of a print zone: a zoned item pads to the next multiple of it.
 inline constexpr int kZoneWidth = 14;
 
-/// The blanks that a zoned ending writes at `column` when nothing moves it to a new line: up
-/// to the start of the next print zone.
+/// The blanks that a zoned ending writes at `column`: up to the start of the next print zone.
 std::string zone_padding(int column);
+// On the screen an item that leaves too little room moves to a new line instead.
 
 /// A position number 201..362 through the format "### ": three digits and a blank.
 std::string position_field(int position);
@@ -63,9 +60,9 @@ class Console {
   /// Writes bytes at the cursor without the fit rule, wrapping at column 80.
   void write_raw(std::string_view text);
 
-  /// Asks with `prompt` (and "? " when `question_mark`), and takes the line apart as one
-  /// Text item, asking again after "Redo from start". A break or end of input stops the program.
+  /// Asks with `prompt` (and "? " when `question_mark`) and takes the line apart as one text item.
   std::string ask_text(std::string_view prompt, bool question_mark);
+  // It asks again after "Redo from start"; a break or the end of input stops the program.
   /// As ask_text, but the answer is one number; "Overflow" and "Redo from start" ask again.
   double ask_number(std::string_view prompt, bool question_mark);
 
@@ -76,24 +73,29 @@ class Console {
   /// Writes out pending screen output (before a child program writes to the screen).
   void flush() { io_.flush(); }
 
-  /// The error trap's report line: "Unrecoverable error--" joined, then the number as an integer
-  /// item that Ends the line.
+  /// The error trap's report line: "Unrecoverable error--", then the number as an integer item.
   void report_unrecoverable(int code);
-  /// Closes every file (raising a failure to write them out) and ends the program with
-  /// Status 0 by throwing Stop{0}.
+  // The text is joined, and the number's item ends the line.
+  /// Closes every file and ends the program with status 0 by throwing Stop{0}.
   [[noreturn]] void end_program();
+  // A failure to write the files out is raised as their error.
 
   /// Stops after a break or end of input: "*Break*", the return line, the key wait; throws Stop.
   [[noreturn]] void stop_on_break();
   /// Stops after a trap's report line: the return line and the key wait; throws Stop.
   [[noreturn]] void stop_after_report();
-  /// Stops on an error raised while the trap handles another: the message on a new line, the
-  /// Return line and the key wait; throws Stop.
+  /// Stops on an error raised while the trap handles another; throws Stop.
   [[noreturn]] void stop_with_message(int code);
+  // The error's message on a new line, then the return line and the key wait.
 
  private:
   std::string read_one_answer();
+  // What the screen is sent for a text, and the column after it: at a terminal, stand-ins
+  // for the bytes it must not act on, and the columns counted in cells.
+  std::string shown_on_screen(std::string_view bytes);
   void write_screen(std::string_view bytes);
+  // The console's own line end, never taken for a text's byte.
+  void screen_line_end();
   void write_target(int target, std::string_view bytes);
   int column_of(int target) const;
 

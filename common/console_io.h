@@ -5,7 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/shown_text.h"
+
 namespace tk {
+
+/// The screen width in columns, where the console wraps and the line editor starts a new row.
+inline constexpr int kScreenWidth = 80;
 
 /// How the reading of one answer ended.
 enum class AnswerStatus {
@@ -30,15 +35,20 @@ class ConsoleIo {
   virtual void wait_key() = 0;
   /// True when clear_screen may send escape sequences (a terminal whose TERM is set, not "dumb").
   virtual bool screen_is_terminal() const = 0;
+  /// How the screen shows the bytes of texts: as they are, or made safe for a terminal.
+  virtual ScreenKind screen_kind() const = 0;
+  // Made safe whenever standard output is a terminal, whatever TERM says.
 };
 
-/// The program's real screen and keyboard: terminal mode when standard input is a terminal,
-/// plain mode (one answer per line of standard input) otherwise.
+/// The program's real screen and keyboard.
 std::unique_ptr<ConsoleIo> make_system_console_io();
+// Terminal mode when standard input is a terminal, plain mode (one answer per line of standard
+// input) otherwise.
 
-/// Prepares the process before any file is opened: standard input, output and error that are
-/// closed are reopened on /dev/null, and a file size limit reaches writes as a failure.
+/// Prepares the process before any file is opened.
 void prepare_process() noexcept;
+// Standard input, output and error that are closed are reopened on /dev/null, and a file size
+// limit reaches writes as a failure.
 
 }  // namespace tk
 

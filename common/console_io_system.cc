@@ -1,32 +1,19 @@
+// The plain console (answers one per line of standard input, output buffered), the choice
+// between it and the terminal's, and the settling of the process at its start.
+
 #include "common/console_io_system.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "common/error.h"
+#include "common/platform/signals.h"
+#include "common/platform/terminal.h"
 #include "common/terminal_io.h"
 
 namespace tk {
 
 namespace {
-
-// Standard input and output may have been left non-blocking by whoever shares them; the
-// console then waits for them as a blocking descriptor would.
-bool wait_until_ready(int fd, short events) {
-  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-  pollfd ready{fd, events, 0};
-  while (::poll(&ready, 1, -1) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
 
 constexpr std::size_t kAnswerLimit = 255;
 // Screen output is held until a question, a flush or this much has gathered, so that a long
@@ -37,7 +24,10 @@ constexpr std::size_t kFlushThreshold = 1 << 16;
 // answer itself, and a key wait has no key to wait for.
 class PlainConsoleIo : public ConsoleIo {
  public:
-  PlainConsoleIo(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
+  PlainConsoleIo(platform::File input, platform::File output)
+      : input_(std::move(input)),
+        output_(std::move(output)),
+        screen_kind_(screen_kind_of(output_)) {}
   ~PlainConsoleIo() override { flush(); }
 
   void write(std::string_view bytes) override {
@@ -46,14 +36,11 @@ class PlainConsoleIo : public ConsoleIo {
   }
 
   void flush() noexcept override {
-    std::size_t done = 0;
-    while (done < pending_.size()) {
-      ssize_t written = ::write(output_fd_, pending_.data() + done, pending_.size() - done);
-      if (written < 0 && (errno == EINTR || wait_until_ready(output_fd_, POLLOUT))) continue;
+    try {
+      platform::write_all(output_, pending_);
+    } catch (const Error&) {
       // A screen that cannot be written to (a closed pipe, a full disk behind a redirection)
       // loses the output; the dialogue goes on.
-      if (written <= 0) break;
-      done += static_cast<std::size_t>(written);
     }
     pending_.clear();
   }
@@ -67,14 +54,11 @@ class PlainConsoleIo : public ConsoleIo {
     char last = 0;
     for (;;) {
       char byte;
-      ssize_t got = ::read(input_fd_, &byte, 1);
-      if (got < 0 && (errno == EINTR || wait_until_ready(input_fd_, POLLIN))) continue;
-      if (got <= 0) {
+      if (!read_byte(byte)) {
         // A last line without a line feed is still an answer; a read error ends input as its
         // end does.
         if (length == 0) return AnswerStatus::kEndOfInput;
-        answer.resize(std::min(length, kAnswerLimit));
-        return AnswerStatus::kAnswer;
+        return finished(answer, length, last);
       }
       if (byte == '\n') break;
       // One byte beyond the limit is kept, so that a carriage return right after 255 bytes can
@@ -83,52 +67,66 @@ class PlainConsoleIo : public ConsoleIo {
       ++length;
       last = byte;
     }
-    if (length > 0 && last == '\r') --length;
-    answer.resize(std::min(length, kAnswerLimit));
-    return AnswerStatus::kAnswer;
+    return finished(answer, length, last);
   }
 
   bool echo_answers() const override { return true; }
 
+  ScreenKind screen_kind() const override { return screen_kind_; }
+
   void wait_key() override { flush(); }
 
-  bool screen_is_terminal() const override {
-    const char* term = std::getenv("TERM");
-    return isatty(output_fd_) && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-  }
+  bool screen_is_terminal() const override { return platform::takes_escape_sequences(output_); }
 
  private:
-  int input_fd_;
-  int output_fd_;
+  // A carriage return before the line's end (its line feed, or the end of the input) is not
+  // part of the answer; `length` counts every byte of the line, `last` is its last byte.
+  static AnswerStatus finished(std::string& answer, std::size_t length, char last) {
+    if (last == '\r') --length;
+    answer.resize(std::min(length, kAnswerLimit));
+    return AnswerStatus::kAnswer;
+  }
+
+  // One byte of input; false at its end or on a failure.
+  bool read_byte(char& byte) {
+    try {
+      return platform::read_some(input_, &byte, 1) == 1;
+    } catch (const Error&) {
+      return false;
+    }
+  }
+
+  platform::File input_;
+  platform::File output_;
+  ScreenKind screen_kind_;
   std::string pending_;
 };
 
 }  // namespace
 
-std::unique_ptr<ConsoleIo> make_plain_console_io(int input_fd, int output_fd) {
-  return std::make_unique<PlainConsoleIo>(input_fd, output_fd);
+std::unique_ptr<ConsoleIo> make_plain_console_io(platform::File input, platform::File output) {
+  return std::make_unique<PlainConsoleIo>(std::move(input), std::move(output));
+}
+
+ScreenKind screen_kind_of(const platform::File& output) {
+  if (!platform::is_terminal(output)) return ScreenKind::kNotTerminal;
+  return platform::locale_is_utf8() ? ScreenKind::kUtf8Terminal : ScreenKind::kTerminal;
 }
 
 std::unique_ptr<ConsoleIo> make_system_console_io() {
-  if (isatty(STDIN_FILENO)) return make_terminal_console_io();
-  return make_plain_console_io(STDIN_FILENO, STDOUT_FILENO);
+  platform::File input = platform::standard_stream(platform::StandardStream::kInput);
+  if (platform::is_terminal(input)) return make_terminal_console_io();
+  return make_plain_console_io(std::move(input),
+                               platform::standard_stream(platform::StandardStream::kOutput));
 }
 
 void prepare_process() noexcept {
-  // A closed standard descriptor would be taken by the first file the program opens, and the
+  // A closed standard stream would be taken by the first file the program opens, and the
   // screen output would then land in that file.
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int opened = open("/dev/null", O_RDWR);
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
+  platform::open_missing_standard_streams();
   // A file size limit then shows up as a failed write (EFBIG, "Disk full"), and a closed pipe
   // as lost screen output, instead of a signal that kills the program.
-  signal(SIGXFSZ, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
+  platform::ignore_file_size_and_pipe_signals();
 }
 
 }  // namespace tk

@@ -4,12 +4,17 @@
 #include <memory>
 
 #include "common/console_io.h"
+#include "common/platform/files.h"
 
 namespace tk {
 
-/// The plain console on two descriptors: one answer per line of `input_fd`, read a byte at a
-/// time, and buffered screen output written to `output_fd`; the descriptors stay open.
-std::unique_ptr<ConsoleIo> make_plain_console_io(int input_fd, int output_fd);
+/// The plain console on two open files: one answer per line of `input`, output to `output`.
+std::unique_ptr<ConsoleIo> make_plain_console_io(platform::File input, platform::File output);
+// The input is read a byte at a time and the screen output is buffered.
+
+/// How a screen on `output` shows texts.
+ScreenKind screen_kind_of(const platform::File& output);
+// Made safe when it is a terminal, by the character set of the locale that the environment names.
 
 }  // namespace tk
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -64,6 +65,12 @@ std::string drain(int fd) {
   }
 }
 
+// The plain console on two descriptors that the test keeps open.
+std::unique_ptr<ConsoleIo> plain_console(int input_fd, int output_fd) {
+  return make_plain_console_io(platform::borrowed_file(input_fd),
+                               platform::borrowed_file(output_fd));
+}
+
 struct ReadCase {
   const char* name;
   std::string input;
@@ -83,6 +90,9 @@ TEST(PlainConsoleIo, ReadsOneAnswerPerLineAndNothingBeyondIt) {
       {"CR alone kept", "a\rb\n", {"a\rb"}, ""},
       {"only the CR before the LF", "a\r\r\n", {"a\r"}, ""},
       {"last line without LF", "a\nlast", {"a", "last"}, ""},
+      {"last line without LF, its CR dropped", "a\nlast\r", {"a", "last"}, ""},
+      {"a lone CR as the last line", "\r", {""}, ""},
+      {"CR as byte 256 of the last line", x255 + "\r", {x255}, ""},
       {"300 bytes cut, rest of line dropped",
        std::string(300, 'x') + "\ntail\nmore",
        {x255, "tail"},
@@ -101,7 +111,7 @@ TEST(PlainConsoleIo, ReadsOneAnswerPerLineAndNothingBeyondIt) {
     Pipe input;
     input.put(c.input);
     input.close_write();
-    auto io = make_plain_console_io(input.read_fd, STDOUT_FILENO);
+    auto io = plain_console(input.read_fd, STDOUT_FILENO);
     std::vector<std::string> answers;
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
       std::string answer;
@@ -120,7 +130,7 @@ TEST(PlainConsoleIo, ReadsOneAnswerPerLineAndNothingBeyondIt) {
 TEST(PlainConsoleIo, EchoesAnswersAndDoesNotWaitForAKey) {
   Pipe input;
   input.put("k\n");
-  auto io = make_plain_console_io(input.read_fd, STDOUT_FILENO);
+  auto io = plain_console(input.read_fd, STDOUT_FILENO);
   EXPECT_TRUE(io->echo_answers());
   // The write end stays open: a wait that read a key would block here.
   io->wait_key();
@@ -137,7 +147,7 @@ TEST(PlainConsoleIo, HoldsOutputUntilFlushQuestionOrEnd) {
   input.close_write();
   std::string seen;
   {
-    auto io = make_plain_console_io(input.read_fd, screen.write_fd);
+    auto io = plain_console(input.read_fd, screen.write_fd);
     io->write("held ");
     seen += "[" + drain(screen.read_fd) + "]";
     io->flush();
@@ -159,7 +169,7 @@ TEST(PlainConsoleIo, WritesLongOutputWhole) {
   ASSERT_GE(fd, 0);
   std::string expected;
   {
-    auto io = make_plain_console_io(STDIN_FILENO, fd);
+    auto io = plain_console(STDIN_FILENO, fd);
     for (int i = 0; i < 30000; ++i) {
       std::string line = "line " + std::to_string(i) + "\n";
       io->write(line);
@@ -180,7 +190,7 @@ TEST(PlainConsoleIo, LosesOutputToAClosedScreenAndGoesOn) {
   screen.close_read();
   input.put("next\n");
   {
-    auto io = make_plain_console_io(input.read_fd, screen.write_fd);
+    auto io = plain_console(input.read_fd, screen.write_fd);
     io->write("nobody reads this");
     io->flush();
     io->write("nor this");
@@ -207,7 +217,7 @@ TEST(PlainConsoleIo, WaitsOnNonBlockingDescriptors) {
   std::thread screen_reader([&screen, &shown] { shown = drain(screen.read_fd); });
   std::string expected;
   {
-    auto io = make_plain_console_io(input.read_fd, screen.write_fd);
+    auto io = plain_console(input.read_fd, screen.write_fd);
     std::string answer;
     EXPECT_EQ(io->read_answer(0, answer), AnswerStatus::kAnswer);
     EXPECT_EQ(answer, "late");
@@ -224,22 +234,23 @@ TEST(PlainConsoleIo, WaitsOnNonBlockingDescriptors) {
   EXPECT_EQ(shown, expected);
 }
 
-// Restores TERM as it was when the test began.
-class SavedTerm {
+// Restores an environment variable as it was when the test began.
+class SavedVariable {
  public:
-  SavedTerm() {
-    const char* term = std::getenv("TERM");
-    if (term != nullptr) saved_ = term;
+  explicit SavedVariable(const char* name) : name_(name) {
+    const char* value = std::getenv(name);
+    if (value != nullptr) saved_ = value;
   }
-  ~SavedTerm() {
+  ~SavedVariable() {
     if (saved_) {
-      ::setenv("TERM", saved_->c_str(), 1);
+      ::setenv(name_, saved_->c_str(), 1);
     } else {
-      ::unsetenv("TERM");
+      ::unsetenv(name_);
     }
   }
 
  private:
+  const char* name_;
   std::optional<std::string> saved_;
 };
 
@@ -251,7 +262,7 @@ TEST(PlainConsoleIo, ScreenIsATerminalOnlyWithAUsableTerm) {
   int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(terminal, 0);
   Pipe pipe;
-  SavedTerm saved;
+  SavedVariable saved("TERM");
   struct Case {
     const char* term;  // nullptr: TERM unset
     bool on_terminal;
@@ -268,8 +279,42 @@ TEST(PlainConsoleIo, ScreenIsATerminalOnlyWithAUsableTerm) {
     } else {
       ::unsetenv("TERM");
     }
-    EXPECT_EQ(make_plain_console_io(STDIN_FILENO, terminal)->screen_is_terminal(), c.on_terminal);
-    EXPECT_EQ(make_plain_console_io(STDIN_FILENO, pipe.write_fd)->screen_is_terminal(), c.on_pipe);
+    EXPECT_EQ(plain_console(STDIN_FILENO, terminal)->screen_is_terminal(), c.on_terminal);
+    EXPECT_EQ(plain_console(STDIN_FILENO, pipe.write_fd)->screen_is_terminal(), c.on_pipe);
+  }
+  ::close(terminal);
+  ::close(master);
+}
+
+// A screen that is a terminal shows texts made safe, by the locale's codeset, whatever TERM
+// says; a pipe gets the bytes as they are. The program's own locale stays "C".
+TEST(PlainConsoleIo, ShowsTextsSafelyOnATerminal) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  Pipe pipe;
+  SavedVariable saved_all("LC_ALL");
+  SavedVariable saved_term("TERM");
+  ::setenv("TERM", "dumb", 1);
+  struct Case {
+    const char* locale;
+    ScreenKind on_terminal;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", ScreenKind::kUtf8Terminal},
+      {"C", ScreenKind::kTerminal},
+      {"POSIX", ScreenKind::kTerminal},
+      {"no_such_locale.UTF-8", ScreenKind::kTerminal},  // not installed: the C locale
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ::setenv("LC_ALL", c.locale, 1);
+    EXPECT_EQ(plain_console(STDIN_FILENO, terminal)->screen_kind(), c.on_terminal);
+    EXPECT_EQ(plain_console(STDIN_FILENO, pipe.write_fd)->screen_kind(), ScreenKind::kNotTerminal);
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
   }
   ::close(terminal);
   ::close(master);

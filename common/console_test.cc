@@ -29,10 +29,12 @@ struct ScreenCase {
   std::string screen;
 };
 
-void expect_screens(const std::vector<ScreenCase>& cases) {
+void expect_screens(const std::vector<ScreenCase>& cases,
+                    ScreenKind kind = ScreenKind::kNotTerminal) {
   for (const ScreenCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeConsoleIo io;
+    io.set_screen_kind(kind);
     Console console(io);
     c.write(console);
     EXPECT_EQ(io.output(), c.screen);
@@ -89,6 +91,59 @@ TEST(ConsoleScreen, FitRuleAndColumnEighty) {
   });
 }
 
+// At a terminal a text's control characters are shown by stand-ins and the columns are what the
+// screen shows: cells, a wide character taking two and a combining mark none. The console's
+// own line ends stay what they are.
+TEST(ConsoleScreen, AtATerminalShowsStandInsAndCountsCells) {
+  const std::string hostile = "\x1b]0;PWNED\a\x1b[31m";
+  const std::string wide = "\xe4\xb8\x80";
+  auto at = [](int column, std::string item, Ending ending = Ending::kJoined) {
+    return [column, item, ending](Console& console) {
+      console.write_raw(dots(column));
+      console.write_item(kScreen, item, ending);
+      console.write_item(kScreen, "|", Ending::kJoined);
+    };
+  };
+  const std::vector<ScreenCase> both = {
+      {"a hostile card line", at(0, hostile, Ending::kLineEnd), "^[]0;PWNED^G^[[31m\n|"},
+      {"line ends and tabs of a text", at(0, "a\r\nb\tc"), "a^M^Jb^Ic|"},
+      {"a stand-in counts its characters", at(62, hostile), dots(62) + "^[]0;PWNED^G^[[31m\n|"},
+      {"a stand-in past column 80 goes on at the next line",
+       [](Console& console) {
+         console.write_raw(dots(79));
+         console.write_raw("\x1b");
+       },
+       dots(79) + "^\n["},
+      {"a zone after a stand-in", at(0, "\x1b", Ending::kZoned), "^[" + std::string(12, ' ') + "|"},
+  };
+  expect_screens(both, ScreenKind::kTerminal);
+  expect_screens(both, ScreenKind::kUtf8Terminal);
+  expect_screens(
+      {
+          {"a letter of two bytes takes one column",
+           at(75, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"),
+           dots(75) + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\n|"},
+          {"wide characters take two", at(74, wide + wide + wide + wide),
+           dots(74) + "\n" + wide + wide + wide + wide + "|"},
+          {"a wide character due at column 79 starts the next line",
+           [&wide](Console& console) {
+             console.write_raw(dots(79));
+             console.write_raw(wide);
+           },
+           dots(79) + "\n" + wide},
+          {"a combining mark takes no column", at(79, "e\xcc\x81", Ending::kLineEnd),
+           dots(79) + "e\xcc\x81\n|"},
+          {"PC character set bytes", at(0, "\x82t\xe9"), "\xc3\xa9t\xce\x98|"},
+      },
+      ScreenKind::kUtf8Terminal);
+  // Elsewhere the bytes are written as they are and counted as before.
+  expect_screens({
+      {"a hostile card line kept", at(0, hostile, Ending::kLineEnd), hostile + "\n|"},
+      {"letters of two bytes count their bytes", at(75, "\xc3\xa9\xc3\xa9\xc3\xa9"),
+       dots(75) + "\n\xc3\xa9\xc3\xa9\xc3\xa9|"},
+  });
+}
+
 TEST(ConsoleScreen, ZonedEnding) {
   auto zoned_at = [](int column, std::string item) {
     return [column, item](Console& console) {
@@ -117,6 +172,15 @@ TEST(ConsoleScreen, ZonedEnding) {
        },
        "a             b             c             d             e\n|"},
   });
+}
+
+// The answers that plain mode shows again are texts like any other.
+TEST(ConsoleQuestion, AnEchoedAnswerIsShownSafely) {
+  FakeConsoleIo io("\x1b[2J\n");
+  io.set_screen_kind(ScreenKind::kTerminal);
+  Console console(io);
+  EXPECT_EQ(console.ask_text("Name: ", false), "\x1b[2J");
+  EXPECT_EQ(io.output(), "Name: ^[[2J\n");
 }
 
 TEST(ConsoleScreen, ClearScreen) {
@@ -380,6 +444,17 @@ TEST(ConsoleStop, BreakStandsAfterWhatTheTerminalShowed) {
     EXPECT_EQ(stop_status([&] { console.ask_text(seventy, false); }), 1);
     EXPECT_EQ(io.output(), c.screen);
   }
+  // At a UTF-8 terminal the editor counts cells: 37 wide characters (111 bytes) end at column
+  // 74, and "*Break*" runs past column 80.
+  FakeConsoleIo io;
+  io.set_echo_answers(false);
+  io.set_screen_kind(ScreenKind::kUtf8Terminal);
+  std::string wide;
+  for (int i = 0; i < 37; ++i) wide += "\xe4\xb8\x80";
+  io.break_next(wide);
+  Console console(io);
+  EXPECT_EQ(stop_status([&] { console.ask_text("", false); }), 1);
+  EXPECT_EQ(io.output(), "*Break\n*\n" + kReturnLine);
 }
 
 TEST(ConsoleStop, ReportsAndStops) {

@@ -1,10 +1,8 @@
+// The deck file: writing it whole, telling one by its magic text, and finding and leaving out
+// card lines.
+
 #include "common/deck_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "common/error.h"
@@ -15,7 +13,6 @@ namespace tk {
 
 namespace {
 
-constexpr int kDeckChannel = 1;
 constexpr int kTemporaryChannel = 2;
 constexpr int kRuleLength = 78;
 
@@ -46,30 +43,21 @@ void write_deck_lines(Console& console, const std::string& path, const std::stri
 // The regular file that writing to `name` would empty, reached directly or through symbolic
 // links, with its status; nothing when `name` reaches no such file (a new name, a device, a
 // fifo), which is then written in place.
-std::optional<std::string> file_to_replace(const std::string& name, struct stat& old) {
-  if (::stat(name.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return std::nullopt;
-  // A link that cannot be followed ends the walk where it stands.
-  std::string target = follow_links(name).path;
-  struct stat reached;
-  if (::lstat(target.c_str(), &reached) != 0 || !S_ISREG(reached.st_mode) ||
-      reached.st_dev != old.st_dev || reached.st_ino != old.st_ino) {
+std::optional<ReplaceTarget> file_to_replace(const std::string& name) {
+  std::optional<platform::FileStatus> old = platform::find_status(name);
+  if (!old || old->kind != platform::FileKind::kRegular) return std::nullopt;
+  std::string target;
+  try {
+    target = platform::follow_links(name);
+  } catch (const Error&) {
+    return std::nullopt;  // a link that cannot be followed is written through in place
+  }
+  std::optional<platform::FileStatus> reached = platform::find_link_status(target);
+  if (!reached || reached->kind != platform::FileKind::kRegular ||
+      reached->identity != old->identity) {
     return std::nullopt;
   }
-  return target;
-}
-
-// Errors of a folder that takes no new file, or no replaced one, while its files stay writable.
-bool refused_by_folder(int system_errno) {
-  return system_errno == EACCES || system_errno == EPERM || system_errno == EROFS;
-}
-
-// Gives the written temporary file the old file's permission bits (and, where the system
-// allows it, its owner and group), then flushes it to the disk.
-void settle(const std::string& temporary, const struct stat& old, const std::string& name) {
-  FileDescriptor file(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) throw_system_error(errno, name);
-  if (int error = copy_owner_and_mode(file.get(), old)) throw_system_error(error, name);
-  if (::fsync(file.get()) != 0) throw_system_error(errno, name);
+  return ReplaceTarget{target, old};
 }
 
 }  // namespace
@@ -100,43 +88,16 @@ std::vector<std::string> deck_file_lines(
 void write_deck_file(Console& console, const std::string& name, double seed,
                      const std::array<int, kCardCount>& positions,
                      const std::array<std::string_view, kCardCount>& descriptions) {
-  struct stat old;
-  std::optional<std::string> target = file_to_replace(name, old);
+  std::optional<ReplaceTarget> target = file_to_replace(name);
   if (!target) return write_deck_lines(console, name, name, seed, positions, descriptions);
-
-  // An existing deck file may be a game months old: the new one is written beside it and
-  // renamed over it only once it is whole on the disk, so a full disk leaves the old one as it
-  // was. The checks that opening it for writing would make come first, in the same order.
+  // An existing deck file may be a game months old: it is replaced by a whole new one, so a full
+  // disk leaves the old one as it was. The checks that opening it for writing would make come
+  // first, in the same order.
   if (console.files.is_file_open(name)) throw Error(kFileAlreadyOpen);
-  if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) {
-    throw_system_error(errno, name);
-  }
-  const std::string folder = folder_of(*target);
-  std::string pattern = folder + "/.tkdk-XXXXXX";
-  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    int error = errno;
-    if (refused_by_folder(error)) {
-      return write_deck_lines(console, name, name, seed, positions, descriptions);
-    }
-    throw_system_error(error, name);
-  }
-  ::close(fd);
-  TemporaryFile temporary(pattern);
-  write_deck_lines(console, temporary.path(), name, seed, positions, descriptions);
-  settle(temporary.path(), old, name);
-  if (::rename(temporary.path().c_str(), target->c_str()) != 0) {
-    int error = errno;
-    // A sticky folder lets anyone make files in it but replace only their own.
-    if (refused_by_folder(error)) {
-      temporary.remove();
-      return write_deck_lines(console, name, name, seed, positions, descriptions);
-    }
-    throw_system_error(error, name);
-  }
-  temporary.keep();
-  // Flushing the folder makes the rename itself survive a crash.
-  if (int error = flush_folder(folder)) throw_system_error(error, name);
+  platform::check_writable(target->path);
+  replace_file(*target, ".tkdk-", [&](const std::string& path, bool in_place) {
+    write_deck_lines(console, in_place ? name : path, name, seed, positions, descriptions);
+  });
 }
 
 bool is_deck_file(Console& console, const std::string& name) {
@@ -145,7 +106,8 @@ bool is_deck_file(Console& console, const std::string& name) {
 
 bool is_deck_file(TextFiles& files, const std::string& name) {
   files.close(kDeckChannel);
-  files.open(name, FileMode::kInput, kDeckChannel);
+  // A deck file is a regular file: a device, a fifo or a folder is no deck file.
+  if (!files.open_regular(name, kDeckChannel)) return false;
   // A file named by mistake can be huge: its lines are searched in the read buffer, not copied.
   if (files.skip_past_line_holding(kDeckChannel, kMagicText)) return true;
   files.close(kDeckChannel);

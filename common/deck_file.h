@@ -21,6 +21,9 @@ inline constexpr std::string_view kMagicText = "CoTkDeCk";
 inline constexpr std::string_view kDeckHeader =
     "PN  Type                           RN     1 2b  3 4c 5o  6 7w  8  9  0r     #";
 
+/// The channel on which the deck file is read, and written by the generator.
+inline constexpr int kDeckChannel = 1;
+
 /// The name of the deleter's temporary deck file.
 inline constexpr std::string_view kTemporaryDeckFile = "#Ztktemp.xxx";
 
@@ -30,47 +33,49 @@ inline constexpr std::string_view kFileNameLabel = "File Name = ";
 /// The text before the seed number on its line, up to the zone where the number begins.
 inline constexpr std::string_view kNumberLabel = "Number = ";
 
-/// The line that the viewer and the deleter show once, after accepting a deck file in which no
-/// line is a card line: every lookup would then find nothing.
+/// The line that the viewer and the deleter show once after a deck file without card lines.
 inline constexpr std::string_view kNoCardLinesMessage =
     "This DeckFile Holds No Card Line That Can Be Read; tkdkcheck Tells Why.";
+// Every lookup in such a file finds nothing; tkdkcheck names what happened to it.
 
-/// The 170 lines of the deck file for `name` and `seed`, without their line ends, exactly as
-/// write_deck_file writes them: `positions[c - 1]` and `descriptions[c - 1]` belong to card c.
+/// The 170 lines of the deck file for `name` and `seed`, as write_deck_file writes them.
 std::vector<std::string> deck_file_lines(
     const std::string& name, double seed, const std::array<int, kCardCount>& positions,
     const std::array<std::string_view, kCardCount>& descriptions);
+// Without their line ends; `positions[c - 1]` and `descriptions[c - 1]` belong to card c.
 
-/// Writes the 170-line deck file on channel 1: `positions[c - 1]` (201..362) and
-/// `descriptions[c - 1]` (75 characters) belong to card c. An existing deck file is replaced
-/// only by a whole new one, so that a failed write leaves it as it was.
+/// Writes the 170-line deck file on the deck file's channel.
 void write_deck_file(Console& console, const std::string& name, double seed,
                      const std::array<int, kCardCount>& positions,
                      const std::array<std::string_view, kCardCount>& descriptions);
+// `positions[c - 1]` (201..362) and `descriptions[c - 1]` (75 characters) belong to card c. An
+// existing deck file is replaced only by a whole new one, so that a failed write leaves it as
+// it was.
 
-/// Opens `name` on channel 1 and reads lines until one holds the magic text: then true, with the
-/// file left open after that line; false (file closed) at the end. A missing file raises 53.
+/// Opens `name` on channel 1 and reads lines until one holds the magic text.
 bool is_deck_file(Console& console, const std::string& name);
+// True with the file left open after that line; false (file closed) at the end, and at once for
+// a name that reaches no regular file (a device, a fifo, a folder). A missing file raises 53.
 
-/// As is_deck_file, on channel 1 of `files`.
+/// As is_deck_file, on the deck file's channel of `files`.
 bool is_deck_file(TextFiles& files, const std::string& name);
 
 /// True for a card line: at least four bytes, three ASCII digits and a blank at the start.
 bool is_card_line(std::string_view line);
 
-/// Reopens `name` on channel 1 and reads it until a line is a card line: true then, false at the
-/// end of the file. The file stays open on channel 1 afterwards.
+/// Reopens `name` on channel 1 and reads it until a line is a card line: true then.
 bool holds_card_line(Console& console, const std::string& name);
+// False at the end of the file. The file stays open on channel 1 afterwards.
 
 /// Reopens `name` on channel 1 and returns the first card line that holds `key`, or nothing.
-/// The file stays open on channel 1 afterwards.
 std::optional<std::string> find_card_line(Console& console, const std::string& name,
                                           std::string_view key);
+// The file stays open on channel 1 afterwards.
 
-/// Writes `name` without the card lines that hold `key` to "#Ztktemp.xxx" on channel 2, reading
-/// `name` afresh on channel 1; returns how many card lines it left out. Both files are closed
-/// at the end, and channel 2 is closed before a failure to open `name` is raised.
+/// Writes `name` without the card lines that hold `key` to "#Ztktemp.xxx"; returns how many.
 int rewrite_without(Console& console, const std::string& name, std::string_view key);
+// `name` is read afresh on channel 1 and the temporary deck file written on channel 2. Both are
+// closed at the end, and channel 2 is closed before a failure to open `name` is raised.
 
 }  // namespace tk
 

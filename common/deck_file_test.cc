@@ -1,5 +1,6 @@
 #include "common/deck_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -215,6 +216,34 @@ TEST(DeckFileTest, IsDeckFileLooksForTheMagicTextOnAnyLine) {
   FakeConsoleIo io;
   Console console(io);
   EXPECT_EQ(error_of([&] { is_deck_file(console, folder.file("missing.dek")); }), kFileNotFound);
+}
+
+// Only a regular file, reached directly or through a link, can be a deck file; anything else is
+// answered at once, without waiting at the open or reading, even when it would give the magic
+// text.
+TEST(DeckFileTest, IsDeckFileTakesOnlyARegularFile) {
+  TempFolder folder;
+  folder.write("deck.dek", "CoTkDeCk\r\n");
+  ASSERT_EQ(symlink("deck.dek", folder.file("link.dek").c_str()), 0);
+  ASSERT_EQ(mkdir(folder.file("sub").c_str(), 0777), 0);
+  testing::HeldFifo fifo(folder.file("fifo"));
+  struct Case {
+    std::string name;
+    bool deck;
+  };
+  const Case cases[] = {
+      {folder.file("link.dek"), true},
+      {folder.file("sub"), false},
+      {folder.file("fifo"), false},
+      {"/dev/zero", false},
+      {"/dev/null", false},
+  };
+  for (const Case& c : cases) {
+    FakeConsoleIo io;
+    Console console(io);
+    EXPECT_EQ(is_deck_file(console, c.name), c.deck) << c.name;
+    EXPECT_EQ(console.files.is_open(1), c.deck) << c.name;
+  }
 }
 
 // A small deck file with the traps the searches must avoid: keys in the trailer lines, a key

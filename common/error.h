@@ -1,33 +1,68 @@
 #ifndef TK_COMMON_ERROR_H_
 #define TK_COMMON_ERROR_H_
 
+// The suite's numbered errors: the table of numbers and messages, the one exception type that
+// carries a number, and the mapping from the system's errno onto the table.
+
 #include <exception>
 #include <string>
 
 namespace tk {
 
-/// The numbered errors of the suite's error table that the code raises by name.
-enum ErrorCode : int {
-  kIllegalFunctionCall = 5,
-  kOverflow = 6,
-  kOutOfMemory = 7,
-  kOutOfStringSpace = 14,
-  kBadFileNameOrNumber = 52,
-  kFileNotFound = 53,
-  kBadFileMode = 54,
-  kFileAlreadyOpen = 55,
-  kDeviceIoError = 57,
-  kFileAlreadyExists = 58,
-  kDiskFull = 61,
-  kInputPastEndOfFile = 62,
-  kBadFileName = 64,
-  kTooManyFiles = 67,
-  kDeviceUnavailable = 68,
-  kPermissionDenied = 70,
-  kDiskNotReady = 71,
-  kDiskMediaError = 72,
-  kPathFileAccessError = 75,
-  kPathNotFound = 76,
+/// One entry of the error table: a number and its message; it stands for its number.
+struct NumberedError {
+  /// The error's number.
+  int code;
+  /// The message shown for the number, such as "Disk full".
+  const char* message;
+  /// The number, so that an entry is raised and compared as its number.
+  constexpr operator int() const { return code; }
+};
+
+/// The entries of the error table, each number and message written once, here.
+inline constexpr NumberedError kIllegalFunctionCall{5, "Illegal function call"};
+inline constexpr NumberedError kOverflow{6, "Overflow"};
+inline constexpr NumberedError kOutOfMemory{7, "Out of memory"};
+inline constexpr NumberedError kOutOfStringSpace{14, "Out of string space"};
+inline constexpr NumberedError kBadFileNameOrNumber{52, "Bad file name or number"};
+inline constexpr NumberedError kFileNotFound{53, "File not found"};
+inline constexpr NumberedError kBadFileMode{54, "Bad file mode"};
+inline constexpr NumberedError kFileAlreadyOpen{55, "File already open"};
+inline constexpr NumberedError kDeviceIoError{57, "Device I/O error"};
+inline constexpr NumberedError kFileAlreadyExists{58, "File already exists"};
+inline constexpr NumberedError kDiskFull{61, "Disk full"};
+inline constexpr NumberedError kInputPastEndOfFile{62, "Input past end of file"};
+inline constexpr NumberedError kBadFileName{64, "Bad file name"};
+inline constexpr NumberedError kTooManyFiles{67, "Too many files"};
+inline constexpr NumberedError kDeviceUnavailable{68, "Device unavailable"};
+inline constexpr NumberedError kPermissionDenied{70, "Permission denied"};
+inline constexpr NumberedError kDiskNotReady{71, "Disk not ready"};
+inline constexpr NumberedError kDiskMediaError{72, "Disk-media error"};
+inline constexpr NumberedError kPathFileAccessError{75, "Path/File access error"};
+inline constexpr NumberedError kPathNotFound{76, "Path not found"};
+
+/// The whole error table, in the order of its numbers.
+inline constexpr NumberedError kErrorTable[] = {
+    kIllegalFunctionCall,
+    kOverflow,
+    kOutOfMemory,
+    kOutOfStringSpace,
+    kBadFileNameOrNumber,
+    kFileNotFound,
+    kBadFileMode,
+    kFileAlreadyOpen,
+    kDeviceIoError,
+    kFileAlreadyExists,
+    kDiskFull,
+    kInputPastEndOfFile,
+    kBadFileName,
+    kTooManyFiles,
+    kDeviceUnavailable,
+    kPermissionDenied,
+    kDiskNotReady,
+    kDiskMediaError,
+    kPathFileAccessError,
+    kPathNotFound,
 };
 
 /// A numbered error: interrupts the current step and goes to the program's error trap.
@@ -49,6 +84,9 @@ class Error : public std::exception {
 
 /// The error table's message for a number ("Disk full" for 61); "Unprintable error" when unknown.
 const char* error_message(int code) noexcept;
+
+/// True when the error table has an entry for `code`.
+bool is_in_error_table(int code) noexcept;
 
 /// The error number for an errno from opening, reading or writing the file `path`.
 int error_code_for_errno(int system_errno, const std::string& path);

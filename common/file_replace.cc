@@ -1,72 +1,61 @@
+// The sequence of replacing a file by a whole new one, over the platform's file operations.
+
 #include "common/file_replace.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstddef>
-#include <vector>
+
+#include "common/error.h"
 
 namespace tk {
 
-FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
+namespace {
+
+// Errors of a folder that takes no new file, or no replaced one, while its files stay writable.
+// On a read-only file system the old file is then written over too, and that write reports it.
+bool refused_by_folder(const Error& error) {
+  int system_errno = error.system_errno();
+  return system_errno == EACCES || system_errno == EPERM || system_errno == EROFS;
 }
 
-int FileDescriptor::close() {
-  int rc = ::close(fd_);
-  fd_ = -1;
-  return rc;
-}
-
-void TemporaryFile::remove() {
-  if (!path_.empty()) ::unlink(path_.c_str());
-  path_.clear();
-}
-
-std::string folder_of(const std::string& path) {
-  std::string::size_type slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-LinkEnd follow_links(std::string path) {
-  // The same limit of links in a row as the system's own lookups.
-  constexpr int kMaxLinks = 40;
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {path, 0};
-    std::vector<char> target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
-    ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return {path, errno};
-    if (static_cast<std::size_t>(length) >= target.size()) return {path, ENAMETOOLONG};
-    if (length == 0) return {path, ENOENT};
-    std::string next(target.data(), static_cast<std::size_t>(length));
-    path = next.front() == '/' ? next : folder_of(path) + "/" + next;
+// Gives the written temporary file the old file's owner and permission bits (a new file the
+// bits a newly made file gets), then flushes it to the disk.
+void settle(const std::string& temporary, const ReplaceTarget& target) {
+  platform::File file = platform::open_file(temporary, platform::OpenFor::kReading);
+  if (target.old) {
+    platform::keep_owner_and_mode(file, *target.old);
+  } else {
+    platform::give_new_file_mode(file);
   }
-  return {path, ELOOP};
+  platform::flush_to_disk(file);
+  file.close();
 }
 
-int copy_owner_and_mode(int fd, const struct stat& old) {
-  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-    // Giving a file away needs privileges; keeping its group often needs none. When neither is
-    // allowed the new file is ours, with the old permission bits all the same.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    }
+}  // namespace
+
+void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix,
+                  const ContentWriter& write) {
+  const std::string folder = platform::folder_of(target.path);
+  std::string made;
+  try {
+    made = platform::make_temporary_file(folder, temporary_prefix);
+  } catch (const Error& e) {
+    if (!target.old || !refused_by_folder(e)) throw;
+    return write(target.path, true);
   }
-  // After the owner, which clears some of the bits when it changes.
-  if (::fchmod(fd, old.st_mode & 0777) != 0) return errno;
-  return 0;
-}
-
-int flush_folder(const std::string& folder) {
-  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return 0;
-  // Some file systems cannot flush a folder and say so with EINVAL; that is no failure.
-  if (::fsync(dir.get()) != 0 && errno != EINVAL) return errno;
-  return 0;
+  platform::TemporaryFile temporary(made);
+  write(temporary.path(), false);
+  settle(temporary.path(), target);
+  try {
+    platform::rename_over(temporary.path(), target.path);
+  } catch (const Error& e) {
+    // A sticky folder lets anyone make files in it but replace only their own.
+    if (!target.old || !refused_by_folder(e)) throw;
+    temporary.remove();
+    return write(target.path, true);
+  }
+  temporary.keep();
+  // Flushing the folder makes the rename itself survive a crash.
+  platform::flush_folder(folder);
 }
 
 }  // namespace tk

@@ -1,79 +1,37 @@
 #ifndef TK_COMMON_FILE_REPLACE_H_
 #define TK_COMMON_FILE_REPLACE_H_
 
-// The pieces of replacing a file by a whole new one: the new file is written beside the old
-// one under a temporary name, given the old one's owner and permission bits, flushed, renamed
-// over it, and the rename flushed with the folder.
+// Replacing a file by a whole new one, so that a failed write leaves the old one as it was: the
+// new content is written beside it under a temporary name, given the old file's owner and
+// permission bits, flushed, renamed over it, and the rename flushed with the folder. Where the
+// folder takes no new file, or lets no file be replaced, the old file is written over instead.
 
-#include <sys/stat.h>
-
+#include <functional>
+#include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
+
+#include "common/platform/files.h"
 
 namespace tk {
 
-/// Owns an open file descriptor (or a negative number for none) and closes it at its end.
-class FileDescriptor {
- public:
-  /// Takes over `fd`, which may be negative when an open failed.
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  /// Closes the descriptor unless it is closed already.
-  ~FileDescriptor();
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  /// The descriptor.
-  int get() const { return fd_; }
-  /// Closes now and returns what the close returned, so that a late write error is seen.
-  int close();
-
- private:
-  int fd_;
-};
-
-/// Removes the temporary file `path` at its end, unless the file has been kept.
-class TemporaryFile {
- public:
-  /// Takes charge of the file `path`, which exists already.
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-  /// Removes the file unless it has been removed or kept.
-  ~TemporaryFile() { remove(); }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  /// The file's name; empty once it has been removed or kept.
-  const std::string& path() const { return path_; }
-  /// Removes the file now.
-  void remove();
-  /// Leaves the file where it is: a rename has made it the file it was to replace.
-  void keep() { path_.clear(); }
-
- private:
-  std::string path_;
-};
-
-/// The folder that holds `path`: "." for a name without a slash, "/" for a name in the root.
-std::string folder_of(const std::string& path);
-
-/// Where a walk along symbolic links ended.
-struct LinkEnd {
-  /// The name that a write through the first name reaches, or the last name reached when the
-  /// walk stopped on an error.
+/// The file that a replace is to put new content in.
+struct ReplaceTarget {
+  /// The name a write reaches, links followed.
   std::string path;
-  /// 0, or why the walk stopped: the errno of a link that cannot be read, ENAMETOOLONG for one
-  /// too long to read, ENOENT for an empty one, ELOOP for too many links in a row.
-  int error = 0;
+  /// The status of the file there now; nothing when there is none yet.
+  std::optional<platform::FileStatus> old;
 };
 
-/// Follows symbolic links from `path`, each one relative to its own folder; the name reached
-/// may not exist yet (a link that points nowhere makes its target when written through).
-LinkEnd follow_links(std::string path);
+/// Writes the new content to the existing file `path`.
+using ContentWriter = std::function<void(const std::string& path, bool in_place)>;
+// `path` is an empty temporary file, or with `in_place` the target itself, which the writer then
+// empties.
 
-/// Gives the open file `fd` the owner and group of the file whose status is `old` as far as the
-/// system allows, then its permission bits; 0, or the errno of failing to set the bits.
-int copy_owner_and_mode(int fd, const struct stat& old);
-
-/// Flushes `folder` so that a rename in it survives a crash; 0, or the errno of the flush. A
-/// folder that cannot be opened for reading, or cannot be flushed at all, is left as it is.
-int flush_folder(const std::string& folder);
+/// Replaces the file of `target` by the content that `write` writes; raises a failure.
+void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix,
+                  const ContentWriter& write);
+// The temporary file's name starts with `temporary_prefix`; after a failure none is left.
 
 }  // namespace tk
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/platform/child_process.h"
 
 namespace tk {
 
@@ -13,22 +14,12 @@ namespace tk {
 inline constexpr std::size_t kMaxCommandText = 124;
 
 /// How a run of the command interpreter ended.
-struct CommandOutcome {
-  /// True when a signal ended the interpreter; `status` is then the signal's number.
-  bool killed = false;
-  /// The interpreter's exit status, or the number of the signal that ended it.
-  int status = 0;
-  /// True when the interpreter ended by itself with exit status 0.
-  bool succeeded() const { return !killed && status == 0; }
-};
+using CommandOutcome = platform::ChildOutcome;
 
 /// The interpreter to start: the value of the first entry of `environment` (a null-ended list)
 /// that begins with "COMSPEC=", else tkcmd beside `own_program` or in its ../libexec/talvek.
 std::string find_command_interpreter(const char* const* environment,
                                      const std::string& own_program);
-
-/// The absolute path of the running program, or "" when the system does not tell it.
-std::string own_program_path();
 
 /// Starts `program` with the arguments "/C" and `command_text`, standard input on /dev/null,
 /// and waits for it; raises 5 for a text over 124 characters or a failed start, 7 when the

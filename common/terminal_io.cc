@@ -1,17 +1,15 @@
+// The console on a terminal: answers edited by the suite's line editor in raw mode, or by the
+// terminal's own line editing, with the signals from the keyboard looked at between keys.
+
 #include "common/terminal_io.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "common/console_io_system.h"
+#include "common/error.h"
 #include "common/line_editor.h"
+#include "common/platform/files.h"
+#include "common/platform/terminal.h"
 
 namespace tk {
 
@@ -22,166 +20,32 @@ namespace {
 constexpr std::string_view kBeep = "\a";
 constexpr std::string_view kRowStart = "\r";
 
-constexpr int kInput = STDIN_FILENO;
-constexpr int kOutput = STDOUT_FILENO;
 // How long the rest of an escape sequence may take to arrive before the Escape is taken alone.
 constexpr int kEscapeWaitMilliseconds = 50;
 // Screen output is held until a question, a flush or this much has gathered.
 constexpr std::size_t kFlushThreshold = 1 << 16;
 
-// What the signal handlers share with the reading loop. The handlers of SIGINT and SIGCONT only
-// record that the signal came; the loop looks at the records whenever a wait is interrupted.
-volatile std::sig_atomic_t interrupt_recorded = 0;
-volatile std::sig_atomic_t continue_recorded = 0;
-// The terminal's settings as they were found, and whether raw mode may be in force: set before
-// raw mode is entered, so that a handler running at any moment after gives the settings back.
-termios found_settings;
-volatile std::sig_atomic_t raw_mode_in_force = 0;
+using platform::KeyWait;
 
-// Safe in a signal handler: tcsetattr and sigprocmask are async-signal-safe. SIGTTOU is held
-// off meanwhile, so that the settings are given back also by a job that was put in the
-// background.
-void give_terminal_back() noexcept {
-  if (raw_mode_in_force == 0) return;
-  sigset_t hold, previous;
-  sigemptyset(&hold);
-  sigaddset(&hold, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &hold, &previous);
-  while (tcsetattr(kInput, TCSANOW, &found_settings) != 0 && errno == EINTR) {
-  }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  raw_mode_in_force = 0;
-}
+// How the terminal is used, found once at the start.
+struct TerminalSetup {
+  // Answers are read by the suite's line editor in raw mode; otherwise (or when raw mode cannot
+  // be entered) by the terminal's own line editing, which also echoes.
+  bool editing = false;
+  bool cursor_moves = false;  // TERM names a terminal that takes escape sequences
+  ScreenKind screen_kind = ScreenKind::kNotTerminal;
+};
 
-// Raw mode: keys arrive one by one, unechoed, with Ctrl-C, Ctrl-Z and the flow control keys as
-// bytes. Output processing is left as found, so a line end written by the console still starts
-// the next row. This and give_terminal_back are the only places that change the terminal.
-bool enter_raw_mode() noexcept {
-  if (raw_mode_in_force == 0) {
-    termios current;
-    if (tcgetattr(kInput, &current) != 0) return false;
-    found_settings = current;
-  }
-  termios raw = found_settings;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  raw_mode_in_force = 1;
-  int result;
-  while ((result = tcsetattr(kInput, TCSANOW, &raw)) != 0 && errno == EINTR) {
-  }
-  if (result != 0) {
-    give_terminal_back();
-    return false;
-  }
-  return true;
-}
-
-void record_signal(int signal_number) {
-  if (signal_number == SIGINT) interrupt_recorded = 1;
-  if (signal_number == SIGCONT) continue_recorded = 1;
-}
-
-// Crash signals and the signals that end the program: the terminal is given back, then the
-// signal does what it would have done, once this handler returns.
-void end_on_signal(int signal_number) {
-  give_terminal_back();
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal_number, &fallback, nullptr);
-  raise(signal_number);
-}
-
-// A stop from the keyboard or from outside: the terminal is given back while the job is
-// stopped. SIGSTOP is used because it stops the job also where SIGTSTP would be discarded.
-void stop_on_signal(int) {
-  int saved_errno = errno;
-  give_terminal_back();
-  raise(SIGSTOP);
-  continue_recorded = 1;
-  errno = saved_errno;
-}
-
-void install(int signal_number, void (*handler)(int), bool keep_ignored) {
-  struct sigaction action {};
-  if (keep_ignored && sigaction(signal_number, nullptr, &action) == 0 &&
-      action.sa_handler == SIG_IGN) {
-    return;  // the parent wants this signal ignored (a job started without job control)
-  }
-  action = {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  // Calls elsewhere in the programs go on after a handler; the reading loop waits in poll,
-  // which an arriving signal always interrupts.
-  action.sa_flags = SA_RESTART;
-  sigaction(signal_number, &action, nullptr);
-}
-
-void install_signal_handlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  install(SIGINT, record_signal, true);
-  install(SIGCONT, record_signal, false);
-  install(SIGTSTP, stop_on_signal, true);
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) install(signal_number, end_on_signal, true);
-  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-    install(signal_number, end_on_signal, false);
-  }
-}
-
-bool terminal_is_usable() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-void write_all(std::string_view bytes) noexcept {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = ::write(kOutput, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // the screen is gone; what is left cannot be shown
-    done += static_cast<std::size_t>(written);
-  }
-}
-
-// Waits until input can be read, a signal comes, or `timeout` milliseconds pass (-1: no limit).
-enum class Wait { kReadable, kSignal, kTimeout, kGone };
-
-Wait wait_for_input(int timeout) {
-  // The signals whose records the reading loops look at are held off from the last look at the
-  // records until the wait has begun: one that came in between would otherwise go unseen until
-  // the next key.
-  sigset_t watched, previous;
-  sigemptyset(&watched);
-  for (int signal_number : {SIGINT, SIGCONT, SIGTSTP}) sigaddset(&watched, signal_number);
-  sigprocmask(SIG_BLOCK, &watched, &previous);
-  if (interrupt_recorded != 0 || continue_recorded != 0) {
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return Wait::kSignal;
-  }
-  pollfd input{kInput, POLLIN, 0};
-  timespec limit{timeout / 1000, (timeout % 1000) * 1000000L};
-  int ready = ppoll(&input, 1, timeout < 0 ? nullptr : &limit, &previous);
-  int saved_errno = errno;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (ready < 0) return saved_errno == EINTR ? Wait::kSignal : Wait::kGone;
-  if (ready == 0) return Wait::kTimeout;
-  return Wait::kReadable;
-}
-
-// The screen and keyboard of a terminal. With `editing`, answers are read by the suite's line
-// editor in raw mode; without it (or when raw mode cannot be entered) by the terminal's own line
-// editing, which also echoes.
+// The screen and keyboard of a terminal.
 class TerminalIo : public ConsoleIo {
  public:
-  explicit TerminalIo(bool editing) : editing_(editing) { install_signal_handlers(); }
+  explicit TerminalIo(const TerminalSetup& setup) : setup_(setup) {
+    platform::watch_terminal_signals();
+  }
 
   ~TerminalIo() override {
     flush();
-    give_terminal_back();
+    platform::leave_raw_mode();
   }
 
   void write(std::string_view bytes) override {
@@ -191,20 +55,20 @@ class TerminalIo : public ConsoleIo {
   }
 
   void flush() noexcept override {
-    write_all(pending_);
+    show(pending_);
     pending_.clear();
   }
 
   AnswerStatus read_answer(int column, std::string& answer) override {
     answer.clear();
-    continue_recorded = 0;
+    platform::take_continue();
     // Raw mode comes before the prompt is shown, so that nothing typed after it is echoed by
     // the terminal as well.
-    bool raw = editing_ && enter_raw_mode();
+    bool raw = setup_.editing && platform::enter_raw_mode();
     flush();
     if (!raw) return read_cooked(answer);
     AnswerStatus status = edit_answer(column, answer);
-    give_terminal_back();
+    platform::leave_raw_mode();
     row_.clear();
     return status;
   }
@@ -213,32 +77,30 @@ class TerminalIo : public ConsoleIo {
 
   void wait_key() override {
     flush();
-    tcflush(kInput, TCIFLUSH);
+    platform::discard_typed_keys();
     typed_.clear();
-    bool raw = enter_raw_mode();
+    bool raw = platform::enter_raw_mode();
     for (;;) {
-      if (interrupt_recorded != 0) {
-        interrupt_recorded = 0;  // Ctrl-C from outside counts as the key
-        break;
-      }
-      if (continue_recorded != 0) {
-        continue_recorded = 0;
-        raw = enter_raw_mode();
-      }
-      Wait wait = wait_for_input(-1);
-      if (wait == Wait::kSignal) continue;
-      if (wait != Wait::kReadable || read_some() <= 0) break;
+      platform::take_resize();                // nothing is drawn while a key is awaited
+      if (platform::take_interrupt()) break;  // Ctrl-C from outside counts as the key
+      if (platform::take_continue()) raw = platform::enter_raw_mode();
+      KeyWait wait = platform::wait_for_keys(-1);
+      if (wait == KeyWait::kSignal) continue;
+      if (wait != KeyWait::kReadable || !read_some()) break;
       // The rest of a function key's sequence is taken too, so none of it is left for the shell.
       while (decode_key(typed_, true).length == 0 &&
-             wait_for_input(kEscapeWaitMilliseconds) == Wait::kReadable && read_some() > 0) {
+             platform::wait_for_keys(kEscapeWaitMilliseconds) == KeyWait::kReadable &&
+             read_some()) {
       }
       break;
     }
     typed_.clear();
-    if (raw) give_terminal_back();
+    if (raw) platform::leave_raw_mode();
   }
 
-  bool screen_is_terminal() const override { return isatty(kOutput) && terminal_is_usable(); }
+  bool screen_is_terminal() const override { return platform::takes_escape_sequences(screen_); }
+
+  ScreenKind screen_kind() const override { return setup_.screen_kind; }
 
  private:
   // Keeps the text of the screen's current row (what follows the last line end or cursor home),
@@ -258,53 +120,69 @@ class TerminalIo : public ConsoleIo {
       } else if (byte == '\n' || byte == '\r' || byte == '\f') {
         row_.clear();
       } else if (byte >= 32) {
-        if (row_.size() >= static_cast<std::size_t>(kEditWidth)) row_.clear();
+        // The console ends every row itself, so a row never runs past the screen's width.
         row_ += ch;
       }
     }
   }
 
-  // Reads more typed bytes; returns what read gave (0 at the end, -1 on a failure).
-  ssize_t read_some() {
+  // Reads more typed bytes; false at the end of input or on a failure.
+  bool read_some() {
     char chunk[256];
-    ssize_t got;
-    while ((got = ::read(kInput, chunk, sizeof chunk)) < 0 && errno == EINTR) {
+    std::size_t got = 0;
+    try {
+      got = platform::read_some(keyboard_, chunk, sizeof chunk);
+    } catch (const Error&) {
+      return false;
     }
-    if (got > 0) typed_.append(chunk, static_cast<std::size_t>(got));
-    return got;
+    typed_.append(chunk, got);
+    return got > 0;
+  }
+
+  // Writes to the screen; a screen that is gone loses what is left.
+  void show(std::string_view bytes) noexcept {
+    try {
+      platform::write_all(screen_, bytes);
+    } catch (const Error&) {
+    }
   }
 
   AnswerStatus edit_answer(int column, std::string& answer) {
     LineEditor editor;
-    ScreenLine screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
+    editor.style.utf8 = setup_.screen_kind == ScreenKind::kUtf8Terminal;
+    editor.style.cursor_moves = setup_.cursor_moves;
+    editor.style.width = edit_width(platform::window_columns());
+    ScreenLine screen = start_screen_line(column, editor.style, row_);
+    platform::take_resize();
     bool escape_waited = false;
     // What the keys typed so far have drawn, written out before the next wait, so that a paste
     // is drawn in one go.
     std::string out;
     auto finish = [&](AnswerStatus status, std::string_view last) {
       out += last;
-      write_all(out);
+      show(out);
       answer = editor.text;
       return status;
     };
     for (;;) {
-      if (interrupt_recorded != 0) {
-        interrupt_recorded = 0;
+      if (platform::take_interrupt()) {
         return finish(AnswerStatus::kBreak, cursor_to_end(editor, screen));
       }
-      if (continue_recorded != 0) {
-        continue_recorded = 0;
-        enter_raw_mode();
+      if (platform::take_continue()) {
+        platform::enter_raw_mode();
         // Back from a stop: the shell has usually left the cursor on a new row, else it is still
         // on the answer's row; either way the prompt and the answer are shown again from the
         // row's start.
         out += kRowStart;
         out += row_;
-        screen = start_screen_line(column, row_.empty() ? ' ' : row_.back());
+        screen = start_screen_line(column, editor.style, row_);
         out += draw(editor, screen);
       }
+      if (platform::take_resize()) {
+        out += redraw_for_width(editor, screen, platform::window_columns(), row_);
+      }
       if (!typed_.empty()) {
-        DecodedKey decoded = decode_key(typed_, !escape_waited);
+        DecodedKey decoded = decode_key(typed_, !escape_waited, editor.style.utf8);
         if (decoded.length > 0) {
           escape_waited = false;
           typed_.erase(0, decoded.length);
@@ -322,24 +200,24 @@ class TerminalIo : public ConsoleIo {
               // As when the terminal stops the job itself, the shell starts its report on a
               // new row.
               out += cursor_to_end(editor, screen);
-              write_all(out);
+              show(out);
               out.clear();
-              give_terminal_back();
-              raise(SIGTSTP);
-              continue_recorded = 1;  // redrawn also when the stop was not carried out
+              platform::leave_raw_mode();
+              platform::suspend_job();
+              platform::record_continue();  // redrawn also when the stop was not carried out
               continue;
           }
         }
       }
-      write_all(out);
+      show(out);
       out.clear();
-      Wait wait = wait_for_input(typed_.empty() ? -1 : kEscapeWaitMilliseconds);
-      if (wait == Wait::kSignal) continue;
-      if (wait == Wait::kTimeout) {
+      KeyWait wait = platform::wait_for_keys(typed_.empty() ? -1 : kEscapeWaitMilliseconds);
+      if (wait == KeyWait::kSignal) continue;
+      if (wait == KeyWait::kTimeout) {
         escape_waited = true;
         continue;
       }
-      if (wait == Wait::kGone || read_some() <= 0) {
+      if (wait == KeyWait::kGone || !read_some()) {
         // The terminal has hung up: nothing more can be typed.
         return finish(AnswerStatus::kEndOfInput, {});
       }
@@ -350,13 +228,14 @@ class TerminalIo : public ConsoleIo {
   AnswerStatus read_cooked(std::string& answer) {
     bool any = false;
     for (;;) {
-      if (interrupt_recorded != 0) {
-        interrupt_recorded = 0;
+      if (platform::take_interrupt()) {
         typed_.clear();
         return AnswerStatus::kBreak;
       }
-      // Back from a stop the terminal shows the line itself; nothing is to be drawn again.
-      continue_recorded = 0;
+      // Back from a stop or after a resize the terminal shows the line itself; nothing is to be
+      // drawn again.
+      platform::take_continue();
+      platform::take_resize();
       std::size_t line_end = typed_.find('\n');
       if (line_end != std::string::npos) {
         answer.append(typed_, 0, line_end);
@@ -365,10 +244,9 @@ class TerminalIo : public ConsoleIo {
       }
       answer += typed_;
       typed_.clear();
-      Wait wait = wait_for_input(-1);
-      if (wait == Wait::kSignal) continue;
-      ssize_t got = wait == Wait::kReadable ? read_some() : -1;
-      if (got <= 0) {
+      KeyWait wait = platform::wait_for_keys(-1);
+      if (wait == KeyWait::kSignal) continue;
+      if (wait != KeyWait::kReadable || !read_some()) {
         if (!any && answer.empty()) return AnswerStatus::kEndOfInput;
         break;
       }
@@ -379,7 +257,9 @@ class TerminalIo : public ConsoleIo {
     return AnswerStatus::kAnswer;
   }
 
-  bool editing_;
+  TerminalSetup setup_;
+  platform::File keyboard_ = platform::standard_stream(platform::StandardStream::kInput);
+  platform::File screen_ = platform::standard_stream(platform::StandardStream::kOutput);
   std::string pending_;
   std::string
       typed_;  // bytes typed but not used yet: the rest of a paste waits for the next question
@@ -390,9 +270,14 @@ class TerminalIo : public ConsoleIo {
 }  // namespace
 
 std::unique_ptr<ConsoleIo> make_terminal_console_io() {
-  termios settings;
-  bool editing = isatty(kOutput) && terminal_is_usable() && tcgetattr(kInput, &settings) == 0;
-  return std::make_unique<TerminalIo>(editing);
+  platform::File screen = platform::standard_stream(platform::StandardStream::kOutput);
+  TerminalSetup setup;
+  // The editor needs the screen to be the terminal it reads from; TERM decides only whether it
+  // may move the cursor.
+  setup.editing = platform::is_terminal(screen) && platform::terminal_settings_readable();
+  setup.cursor_moves = platform::takes_escape_sequences(screen);
+  setup.screen_kind = screen_kind_of(screen);
+  return std::make_unique<TerminalIo>(setup);
 }
 
 }  // namespace tk

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/deck_file.h"
 #include "tests/run_program.h"
 
 namespace tk {
@@ -48,6 +50,7 @@ struct PtyOptions {
   int columns = 80;
   const char* term = "xterm";  // nullptr: TERM unset
   std::string output_file;     // standard output goes to this file instead of the terminal
+  const char* locale = "C";    // LC_ALL
 };
 
 // One of the suite's programs on the slave side of a pseudo-terminal of 80x25. The slave stays
@@ -85,6 +88,7 @@ class PtyProgram {
       } else {
         setenv("TERM", options.term, 1);
       }
+      setenv("LC_ALL", options.locale, 1);
       execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -170,6 +174,15 @@ class PtyProgram {
 
   void send(int signal_number) { kill(pid_, signal_number); }
 
+  // Gives the window a new width, as a resize of the terminal's window does; the program hears
+  // of it by SIGWINCH.
+  void set_columns(int columns) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
   // Bytes typed that nobody has read: they would reach the shell after the program.
   int unread_input() const {
     int count = -1;
@@ -254,7 +267,51 @@ struct AnswersCase {
   const char* name;
   std::vector<Answer> answers;
   std::string deck_name;
+  // False where the screen after the answers differs from the plain run's: plain mode counts
+  // columns in bytes, a UTF-8 terminal in cells.
+  bool same_screen_after = true;
 };
+
+// Types the answers of `c` into the generator on a terminal and checks the whole output against
+// a plain run given the answers the program should have taken, as the echoes show them (the
+// plain echo breaks the line after 80 bytes); the deck files must be equal too. `clears` is
+// false where the screen is cleared with a form feed.
+void expect_edited_answers(const AnswersCase& c, const PtyOptions& options = {},
+                           bool clears = true) {
+  SCOPED_TRACE(c.name);
+  TempFolder folder;
+  TempFolder plain_folder;
+  std::string plain_input;
+  std::vector<std::pair<std::string, std::string>> changes;
+  for (const Answer& answer : c.answers) {
+    std::string taken = answer.echo;
+    std::erase(taken, '\n');
+    plain_input += taken + "\n";
+    changes.emplace_back(answer.prompt + answer.echo, answer.prompt + answer.drawn);
+  }
+  testing::RunResult plain = run_program("tkdkgen", plain_folder.path(), plain_input);
+  ASSERT_EQ(plain.status, 0) << plain.output;
+
+  PtyProgram program("tkdkgen", folder.path(), options);
+  for (const Answer& answer : c.answers) {
+    ASSERT_TRUE(program.wait_for(answer.prompt));
+    if (answer.keys.empty()) continue;  // answered by what was typed before
+    ASSERT_TRUE(program.wait_raw());
+    program.type(answer.keys);
+  }
+  EXPECT_EQ(program.wait_exit(), 0);
+  std::string expected = as_terminal_bytes(replaced(plain.output, changes), clears);
+  if (!c.same_screen_after) {
+    const Answer& last = c.answers.back();
+    std::string until = as_terminal_bytes(last.prompt + last.drawn, clears);
+    expected.resize(expected.find(until) + until.size());
+    EXPECT_EQ(program.output().substr(0, expected.size()), expected);
+  } else {
+    EXPECT_EQ(program.output(), expected);
+  }
+  EXPECT_EQ(folder.read(c.deck_name), plain_folder.read(c.deck_name));
+  EXPECT_EQ(describe(program.settings()), describe(program.before()));
+}
 
 // Types the answers into the generator on a terminal and checks the whole output against a
 // plain run given the answers the program should have taken: the same screen, but for the
@@ -303,33 +360,7 @@ TEST(TerminalGenerator, TakesTheEditedAnswers) {
         {kNamePrompt, "", "GAME7.DEK\r\n", "GAME7.DEK\n"}},
        "GAME7.DEK"},
   };
-  for (const AnswersCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFolder folder;
-    TempFolder plain_folder;
-    std::string plain_input;
-    std::vector<std::pair<std::string, std::string>> changes;
-    for (const Answer& answer : c.answers) {
-      std::string taken = answer.echo;
-      std::erase(taken, '\n');
-      plain_input += taken + "\n";
-      changes.emplace_back(answer.prompt + answer.echo, answer.prompt + answer.drawn);
-    }
-    testing::RunResult plain = run_program("tkdkgen", plain_folder.path(), plain_input);
-    ASSERT_EQ(plain.status, 0) << plain.output;
-
-    PtyProgram program("tkdkgen", folder.path());
-    for (const Answer& answer : c.answers) {
-      ASSERT_TRUE(program.wait_for(answer.prompt));
-      if (answer.keys.empty()) continue;  // answered by what was typed before
-      ASSERT_TRUE(program.wait_raw());
-      program.type(answer.keys);
-    }
-    EXPECT_EQ(program.wait_exit(), 0);
-    EXPECT_EQ(program.output(), as_terminal_bytes(replaced(plain.output, changes)));
-    EXPECT_EQ(folder.read(c.deck_name), plain_folder.read(c.deck_name));
-    EXPECT_EQ(describe(program.settings()), describe(program.before()));
-  }
+  for (const AnswersCase& c : cases) expect_edited_answers(c);
 }
 
 struct BreakCase {
@@ -500,6 +531,23 @@ std::string run_tmux(const std::string& socket, const std::string& arguments,
   return out;
 }
 
+// The 25 rows that the tmux window on `socket` shows, blanks at the ends of rows dropped.
+std::vector<std::string> tmux_rows(const std::string& socket) {
+  std::string shown = run_tmux(socket, "capture-pane -p -t talvek");
+  std::vector<std::string> rows;
+  std::size_t at = 0;
+  while (at < shown.size() && rows.size() < 25) {
+    std::size_t end = shown.find('\n', at);
+    if (end == std::string::npos) end = shown.size();
+    std::string row = shown.substr(at, end - at);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+    at = end + 1;
+  }
+  rows.resize(25);
+  return rows;
+}
+
 // The 25 rows that a screen shows after `transcript` has been written to it since its last
 // clear, blanks at the ends of rows dropped.
 std::vector<std::string> screen_rows(std::string_view transcript) {
@@ -547,21 +595,7 @@ TEST(TerminalInTmux, ShowsTheGeneratorScreenAsAPersonSeesIt) {
                                        " -y 25 -c " + folder.path() + " " + command,
                                    &status);
     ASSERT_EQ(status, 0) << started;
-    auto capture = [&] {
-      std::string shown = run_tmux(socket, "capture-pane -p -t talvek");
-      std::vector<std::string> rows;
-      std::size_t at = 0;
-      while (at < shown.size() && rows.size() < 25) {
-        std::size_t end = shown.find('\n', at);
-        if (end == std::string::npos) end = shown.size();
-        std::string row = shown.substr(at, end - at);
-        row.erase(row.find_last_not_of(' ') + 1);
-        rows.push_back(row);
-        at = end + 1;
-      }
-      rows.resize(25);
-      return rows;
-    };
+    auto capture = [&] { return tmux_rows(socket); };
     auto wait_screen = [&](const std::vector<std::string>& expected) {
       std::vector<std::string> rows;
       auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -594,67 +628,235 @@ TEST(TerminalInTmux, ShowsTheGeneratorScreenAsAPersonSeesIt) {
   }
 }
 
-struct CookedCase {
-  const char* name;
-  PtyOptions options;
-  bool break_off;
-};
-
-// Where the suite's own editing cannot be used (TERM "dumb" or unset, standard output not a
-// terminal), the terminal's own line editing reads the answers and echoes them; the program
-// does not show them again, and the terminal never leaves its own mode but for the key wait.
-TEST(TerminalGenerator, FallsBackToTheTerminalsOwnLineEditing) {
-  TempFolder shared;
-  const CookedCase cases[] = {
-      {"TERM dumb", {80, "dumb", ""}, false},
-      {"TERM unset", {80, nullptr, ""}, false},
-      {"TERM dumb, Ctrl-C", {80, "dumb", ""}, true},
-      {"output to a file", {80, "xterm", shared.file("screen")}, false},
+// In tmux, which wraps its rows anew when its window changes width, a long answer being edited
+// is drawn again at each width: one copy of the prompt, the prompt's row and the answer in rows
+// of the new width (80 at most), nothing below, and the rows above as they were.
+TEST(TerminalInTmux, DrawsTheAnswerAgainAtEachWindowWidth) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "tmux is not installed; the test of the screen in tmux is skipped";
+  }
+  std::string name;
+  for (int i = 0; name.size() < 200; ++i) name += static_cast<char>('a' + i % 26);
+  TempFolder plain_folder;
+  ASSERT_EQ(run_program("tkdkgen", plain_folder.path(), "1\n" + name + "\n").status, 0);
+  TempFolder folder;
+  std::string socket = "tk-resize-" + std::to_string(getpid());
+  std::string command = "'" + program_path("tkdkgen") + "; echo $? > status; sleep 60'";
+  int status = 0;
+  std::string started = run_tmux(
+      socket, "new-session -d -s talvek -x 80 -y 25 -c " + folder.path() + " " + command, &status);
+  ASSERT_EQ(status, 0) << started;
+  // Waits until the window shows the prompt's row and the answer in rows of `width` from the
+  // prompt's start, the number's row above them and nothing below.
+  auto wait_answer_rows = [&](int width) {
+    const std::string line = std::string(kNamePrompt) + name;
+    std::vector<std::string> rows;
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    do {
+      rows = tmux_rows(socket);
+      std::vector<std::string> expected;
+      auto first = std::find(rows.begin(), rows.end(), line.substr(0, width));
+      if (first != rows.end() && first - rows.begin() >= 2) {
+        expected.assign(rows.begin(), first - 2);
+        expected.push_back("Enter Number: 1");
+        expected.emplace_back();
+        for (std::size_t at = 0; at < line.size(); at += width) {
+          expected.push_back(line.substr(at, width));
+        }
+        expected.resize(25);
+        if (rows == expected) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ADD_FAILURE() << "at width " << width << " the window shows " << ::testing::PrintToString(rows);
   };
+  auto wait_row = [&](const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::vector<std::string> rows = tmux_rows(socket);
+      if (std::find(rows.begin(), rows.end(), text) != rows.end()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "no row " << text;
+  };
+  wait_row("Enter Number:");
+  run_tmux(socket, "send-keys -t talvek -l 1");
+  run_tmux(socket, "send-keys -t talvek Enter");
+  wait_row("Enter the Name of the DeckFile You Wish to Create: ?");
+  run_tmux(socket, "send-keys -t talvek -l " + name);
+  wait_answer_rows(80);
+  for (int columns : {60, 100, 33, 80}) {
+    run_tmux(socket, "resize-window -t talvek -x " + std::to_string(columns) + " -y 25");
+    wait_answer_rows(std::min(columns, 80));
+  }
+  run_tmux(socket, "send-keys -t talvek Enter");
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!(folder.exists("status") && folder.read("status").find('\n') != std::string::npos) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  run_tmux(socket, "kill-server");
+  EXPECT_EQ(folder.read("status"), "0\n");
+  EXPECT_EQ(folder.read(name), plain_folder.read(name));
+}
+
+// When standard output is not the terminal, the terminal's own line editing reads the answers
+// and echoes them; the program does not show them again, and the terminal never leaves its own
+// mode.
+TEST(TerminalGenerator, LeavesTheEditingToTheTerminalWhenTheOutputGoesElsewhere) {
+  TempFolder shared;
   TempFolder plain_folder;
   testing::RunResult plain = run_program("tkdkgen", plain_folder.path(), "1\nGAME1.DEK\n");
-  testing::RunResult broken = run_program("tkdkgen", plain_folder.path(), "");
-  for (const CookedCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFolder folder;
-    PtyProgram program("tkdkgen", folder.path(), c.options);
-    bool to_file = !c.options.output_file.empty();
-    if (to_file) {
-      // Lines typed ahead wait in the terminal until the program reads them, one per answer.
-      program.type("1\rGAME1.DEK\r");
-      EXPECT_EQ(program.wait_exit(), 0);
-      EXPECT_EQ(program.output(), "1\r\nGAME1.DEK\r\n");
-      EXPECT_EQ(testing::read_file(c.options.output_file),
-                replaced(plain.output, {{std::string(kNumberPrompt) + "1\n", kNumberPrompt},
-                                        {std::string(kNamePrompt) + "GAME1.DEK\n", kNamePrompt}}));
-    } else if (c.break_off) {
-      ASSERT_TRUE(program.wait_for(kNumberPrompt));
-      EXPECT_NE(program.settings().c_lflag & ICANON, 0u);
-      program.type("\x03");
-      ASSERT_TRUE(program.wait_for("Hit any key to return to system\r\n"));
-      ASSERT_TRUE(program.wait_raw());
-      program.type("k");
-      EXPECT_EQ(program.wait_exit(), 1);
-      EXPECT_EQ(
-          program.output(),
-          as_terminal_bytes(replaced(broken.output, {{std::string(kNumberPrompt) + kBreak,
-                                                      std::string(kNumberPrompt) + "^C" + kBreak}}),
-                            false));
-    } else {
-      for (const char* prompt : {kNumberPrompt, kNamePrompt}) {
-        ASSERT_TRUE(program.wait_for(prompt));
-        EXPECT_NE(program.settings().c_lflag & ICANON, 0u);
-        program.type(prompt == kNumberPrompt ? "1\r" : "GAME1.DEK\r");
-      }
-      EXPECT_EQ(program.wait_exit(), 0);
-      EXPECT_EQ(program.output(), as_terminal_bytes(plain.output, false));
+  TempFolder folder;
+  PtyOptions options;
+  options.output_file = shared.file("screen");
+  PtyProgram program("tkdkgen", folder.path(), options);
+  // Lines typed ahead wait in the terminal until the program reads them, one per answer.
+  program.type("1\rGAME1.DEK\r");
+  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.output(), "1\r\nGAME1.DEK\r\n");
+  EXPECT_EQ(testing::read_file(options.output_file),
+            replaced(plain.output, {{std::string(kNumberPrompt) + "1\n", kNumberPrompt},
+                                    {std::string(kNamePrompt) + "GAME1.DEK\n", kNamePrompt}}));
+  EXPECT_EQ(folder.read("GAME1.DEK"), plain_folder.read("GAME1.DEK"));
+  EXPECT_EQ(describe(program.settings()), describe(program.before()));
+}
+
+// The plain echo of a long answer: a line end after each 80 bytes from the prompt's end at
+// column `column`, as plain mode counts them.
+std::string plain_echo(const std::string& answer, std::size_t column) {
+  std::string echo;
+  for (char ch : answer) {
+    if (column == 80) {
+      echo += '\n';
+      column = 0;
     }
-    EXPECT_EQ(folder.exists("GAME1.DEK"), !c.break_off);
-    if (!c.break_off) {
-      EXPECT_EQ(folder.read("GAME1.DEK"), plain_folder.read("GAME1.DEK"));
-    }
-    EXPECT_EQ(describe(program.settings()), describe(program.before()));
+    echo += ch;
+    ++column;
   }
+  return echo + "\n";
+}
+
+// With TERM "dumb" or unset the same editing rules hold, drawn without escape sequences: the
+// keys are echoed, Backspace rubs the character out, Tab gives blanks, the 256th character
+// beeps, and the cursor keys do nothing. The screen is cleared with a form feed.
+TEST(TerminalGenerator, EditsOnADumbTerminalWithoutEscapeSequences) {
+  const std::string x255(255, 'x');
+  const AnswersCase cases[] = {
+      {"backspace and left",
+       {{kNumberPrompt, "203\x7f\x1b[D5\r", "203\b \b5\r\n", "205\n"},
+        {kNamePrompt, "A\tB\r", "A       B\r\n", "A       B\n"}},
+       "A       B"},
+      {"the 256th character",
+       {{kNumberPrompt, "1\x1b[15~\r", "1\r\n", "1\n"},
+        {kNamePrompt, x255 + "y\r", x255 + "\a\r\n", plain_echo(x255, 53)}},
+       x255},
+  };
+  for (const char* term : {"dumb", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(term ? term : "TERM unset");
+    PtyOptions options;
+    options.term = term;
+    for (const AnswersCase& c : cases) expect_edited_answers(c, options, false);
+  }
+  // Ctrl-C breaks off as at any terminal, with nothing echoed for it.
+  TempFolder plain_folder;
+  testing::RunResult broken = run_program("tkdkgen", plain_folder.path(), "");
+  TempFolder folder;
+  PtyOptions options;
+  options.term = "dumb";
+  PtyProgram program("tkdkgen", folder.path(), options);
+  ASSERT_TRUE(program.wait_for(kNumberPrompt));
+  ASSERT_TRUE(program.wait_raw());
+  program.type("12\x03");
+  ASSERT_TRUE(program.wait_for(kBreak));
+  ASSERT_TRUE(program.wait_raw());
+  program.type("k");
+  EXPECT_EQ(program.wait_exit(), 1);
+  EXPECT_EQ(
+      program.output(),
+      as_terminal_bytes(replaced(broken.output, {{std::string(kNumberPrompt) + kBreak,
+                                                  std::string(kNumberPrompt) + "12" + kBreak}}),
+                        false));
+  EXPECT_EQ(describe(program.settings()), describe(program.before()));
+}
+
+// In a UTF-8 locale the editor works by character and counts cells: two Backspaces after "e
+// acute" and "x" leave nothing of either, a wide character that would cross column 80 starts
+// the next row, a combining mark stays with its letter, and a character whose bytes do not
+// fit in 255 is refused with a beep.
+TEST(TerminalGenerator, EditsUtf8ByCharacterAndCell) {
+  const std::string e_acute = "\xc3\xa9";
+  const std::string wide = "\xe4\xb8\x80";
+  std::string thirteen_wide;
+  for (int i = 0; i < 13; ++i) thirteen_wide += wide;
+  const std::string wrapped = thirteen_wide + wide + "e\xcc\x81";
+  std::string e254;
+  for (int i = 0; i < 127; ++i) e254 += e_acute;
+  auto times = [](const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  const AnswersCase cases[] = {
+      {"backspace takes a whole character",
+       {{kNumberPrompt, "1\r", "1\r\n", "1\n"},
+        {kNamePrompt, e_acute + "x\x7f\x7fy\r", e_acute + "x\x1b[1D\x1b[K\x1b[1D\x1b[Ky\r\n",
+         "y\n"}},
+       "y"},
+      {"a wide character and a combining mark at the wrap",
+       {{kNumberPrompt, "1\r", "1\r\n", "1\n"},
+        {kNamePrompt, wrapped + "\r", thirteen_wide + " \r\n" + wide + "e\x1b[1De\xcc\x81\r\n",
+         plain_echo(wrapped, 53)}},
+       wrapped,
+       false},
+      {"the limit is on bytes",
+       {{kNumberPrompt, "1\r", "1\r\n", "1\n"},
+        {kNamePrompt, e254 + e_acute + "y\r",
+         times(e_acute, 27) + "\r\n" + times(e_acute, 80) + "\r\n" + times(e_acute, 20) + "\ay\r\n",
+         plain_echo(e254 + "y", 53)}},
+       e254 + "y",
+       false},
+  };
+  PtyOptions options;
+  options.locale = "C.UTF-8";
+  for (const AnswersCase& c : cases) expect_edited_answers(c, options);
+}
+
+// A resize while an answer is edited: the prompt's row and the answer are drawn again from the
+// row's start in rows of the new width, counted as the terminal wraps its rows anew.
+TEST(TerminalGenerator, DrawsTheAnswerAgainWhenTheWindowIsResized) {
+  std::string name;
+  for (int i = 0; name.size() < 200; ++i) name += static_cast<char>('a' + i % 26);
+  TempFolder plain_folder;
+  testing::RunResult plain = run_program("tkdkgen", plain_folder.path(), "1\n" + name + "\n");
+  ASSERT_EQ(plain.status, 0);
+  const std::string drawn = name.substr(0, 27) + "\r\n" + name.substr(27, 80) + "\r\n" +
+                            name.substr(107, 80) + "\r\n" + name.substr(187);
+  // At 60 columns each row of 80 takes two; the cursor, 13 columns into the last row, is six
+  // rows below the prompt's.
+  const std::string redrawn = "\x1b[6A\r\x1b[J" + std::string(kNamePrompt) + name.substr(0, 7) +
+                              "\r\n" + name.substr(7, 60) + "\r\n" + name.substr(67, 60) + "\r\n" +
+                              name.substr(127, 60) + "\r\n" + name.substr(187);
+  TempFolder folder;
+  PtyProgram program("tkdkgen", folder.path());
+  ASSERT_TRUE(program.wait_for(kNumberPrompt));
+  ASSERT_TRUE(program.wait_raw());
+  program.type("1\r");
+  ASSERT_TRUE(program.wait_for(kNamePrompt));
+  ASSERT_TRUE(program.wait_raw());
+  program.type(name);
+  ASSERT_TRUE(program.wait_for(name.substr(187)));
+  program.set_columns(60);
+  ASSERT_TRUE(program.wait_for(as_terminal_bytes(redrawn)));
+  program.type("\r");
+  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(
+      program.output(),
+      as_terminal_bytes(replaced(
+          plain.output, {{std::string(kNumberPrompt) + "1\n", std::string(kNumberPrompt) + "1\r\n"},
+                         {std::string(kNamePrompt) + plain_echo(name, 53),
+                          std::string(kNamePrompt) + drawn + redrawn + "\r\n"}})));
+  EXPECT_EQ(folder.read(name), plain_folder.read(name));
 }
 
 // A whole dialogue of the viewer or the deleter typed at the terminal, in a folder that holds
@@ -746,6 +948,104 @@ TEST(TerminalViewerAndDeleter, TakeTheEditedAnswers) {
     EXPECT_EQ(program.unread_input(), 0);
     EXPECT_EQ(describe(program.settings()), describe(program.before()));
   }
+}
+
+// Types `answers` into `program_name` on a terminal, each after its prompt, and waits for the
+// end; gives the screen that a plain run shows for them with each answer drawn as the editor
+// draws a plain typed line.
+struct TypedDialogue {
+  std::string expected;  // the plain run's screen as the terminal gets it
+  testing::RunResult plain;
+};
+
+TypedDialogue type_dialogue(PtyProgram& program, const std::string& program_name,
+                            const std::string& plain_folder,
+                            const std::vector<std::pair<std::string, std::string>>& answers) {
+  std::string plain_input;
+  std::vector<std::pair<std::string, std::string>> changes;
+  for (const auto& [prompt, answer] : answers) {
+    plain_input += answer + "\n";
+    changes.emplace_back(prompt + answer + "\n", prompt + answer + "\r\n");
+  }
+  TypedDialogue dialogue;
+  dialogue.plain = run_program(program_name, plain_folder, plain_input);
+  for (const auto& [prompt, answer] : answers) {
+    if (!program.wait_for(as_terminal_bytes(prompt)) || !program.wait_raw()) break;
+    program.type(answer + "\r");
+  }
+  dialogue.expected = as_terminal_bytes(replaced(dialogue.plain.output, changes));
+  return dialogue;
+}
+
+// A deck file from the other player whose card line and number line hold escape sequences
+// (retitle the window, turn the text red, set the clipboard) and a PC character set letter: the
+// terminal gets visible stand-ins in their place, the layout unchanged, while the card output
+// file and a piped transcript keep every byte.
+TEST(TerminalViewer, ShowsTheBytesOfAFileAsVisibleStandIns) {
+  const std::string card_line = "201 \x1b]0;PWNED\a\x1b[31mRed card \x82 A1H ";
+  const std::string number_line = "Number =      \x1b]52;c;cHduZWQ=\a 7 ";
+  const std::string deck =
+      "\r\n" + std::string(kDeckHeader) + "\r\n" + std::string(78, '-') + "\r\n" + card_line +
+      "\r\n\r\nCoTkDeCk\r\n\r\nFile Name =   evil.dek\r\n" + number_line + "\r\n";
+  const std::string view_prompt = "Enter the Number for the Card You Wish to View: ";
+  const std::vector<std::pair<std::string, std::string>> answers = {
+      {"Please Enter Your Deck File Name: ", "evil.dek"},
+      {"Enter Output Type, S (Screen), F (File), B (Both): ", "B"},
+      {"or Return for Default File <CARDS.TK> : ", ""},
+      {view_prompt, "NUMBER"},
+      {"Do You Want to Quit (Y or N): ", "n"},
+      {view_prompt, "201"},
+      {"Enter the Next Number or Return to Exit: ", ""},
+  };
+  struct Case {
+    const char* locale;
+    std::string letter;  // how the terminal shows the PC character set's 0x82
+  };
+  for (const Case& c : {Case{"C", "M-^B"}, Case{"C.UTF-8", "\xc3\xa9"}}) {
+    SCOPED_TRACE(c.locale);
+    TempFolder folder;
+    TempFolder plain_folder;
+    folder.write("evil.dek", deck);
+    plain_folder.write("evil.dek", deck);
+    PtyOptions options;
+    options.locale = c.locale;
+    PtyProgram program("tkdkview", folder.path(), options);
+    TypedDialogue dialogue = type_dialogue(program, "tkdkview", plain_folder.path(), answers);
+    EXPECT_EQ(program.wait_exit(), 0);
+    // The piped transcript has the bytes as they are.
+    ASSERT_NE(dialogue.plain.output.find("\n" + card_line + "\n"), std::string::npos);
+    ASSERT_NE(dialogue.plain.output.find("\f" + number_line + "\n"), std::string::npos);
+    EXPECT_EQ(program.output(),
+              replaced(dialogue.expected,
+                       {{number_line, "Number =      ^[]52;c;cHduZWQ=^G 7 "},
+                        {card_line, "201 ^[]0;PWNED^G^[[31mRed card " + c.letter + " A1H "}}));
+    EXPECT_EQ(program.output().find("\x1b]"), std::string::npos);
+    EXPECT_EQ(program.output().find('\a'), std::string::npos);
+    EXPECT_EQ(folder.read("CARDS.TK"),
+              "\r\nCARDS From Deckfile <EVIL.DEK>\r\n\r\n" + card_line + "\r\n");
+    EXPECT_EQ(folder.read("CARDS.TK"), plain_folder.read("CARDS.TK"));
+    EXPECT_EQ(folder.read("evil.dek"), deck);
+  }
+}
+
+// A deck file name that reaches a device that never ends or a fifo whose writer never stops is
+// answered at once as a file that is no deck file, and the dialogue goes on.
+TEST(TerminalViewer, AnswersADeviceOrAFifoAtOnce) {
+  TempFolder folder;
+  TempFolder plain_folder;
+  testing::HeldFifo held(folder.file("held"));
+  testing::HeldFifo plain_held(plain_folder.file("held"));
+  const std::string another = "Do You Wish to Enter Another File Name? (Y or N) :";
+  PtyProgram program("tkdkview", folder.path());
+  TypedDialogue dialogue =
+      type_dialogue(program, "tkdkview", plain_folder.path(),
+                    {{"Please Enter Your Deck File Name: ", "/dev/zero"},
+                     {"/DEV/ZERO Is Not a DeckFile for Talvek!\n\n" + another, "y"},
+                     {"Please Enter Your Deck File Name: ", "held"},
+                     {"HELD Is Not a DeckFile for Talvek!\n\n" + another, "n"}});
+  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(dialogue.plain.status, 0);
+  EXPECT_EQ(program.output(), dialogue.expected);
 }
 
 }  // namespace

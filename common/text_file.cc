@@ -1,9 +1,5 @@
 #include "common/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #if defined(__x86_64__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -16,10 +12,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/error.h"
+#include "common/platform/files.h"
 
 namespace tk {
 
@@ -30,21 +28,13 @@ constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 
 // Appending looks this far back from the end for a Ctrl-Z that marks the end of the text.
-constexpr off_t kEndMarkWindow = 128;
+constexpr std::uint64_t kEndMarkWindow = 128;
 
 // Reads and writes go through a buffer of this size, so a huge file never sits in memory.
 constexpr std::size_t kBufferSize = kReadBufferSize;
 
 // The longest line read_line returns; one byte more is error 5.
 constexpr std::size_t kMaxLineLength = 32767;
-
-int open_retrying(const std::string& name, int flags, mode_t permissions) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC, permissions);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
 
 // The four bytes that stop a line's ordinary run: NUL, LF, CR and Ctrl-Z.
 bool is_special(char byte) {
@@ -165,19 +155,12 @@ const char* search_text(const char* begin, const char* end, std::string_view tex
   return found != nullptr ? static_cast<const char*>(found) : end;
 }
 
-void close_retrying(int fd) {
-  // Linux closes the descriptor even when close reports EINTR, so it is never called twice.
-  ::close(fd);
-}
-
 }  // namespace
 
 struct TextFiles::Channel {
-  int fd = -1;
+  platform::File file;
   FileMode mode = FileMode::kInput;
-  std::string name;
-  dev_t device = 0;
-  ino_t inode = 0;
+  platform::FileIdentity identity;
 
   // Written channels: bytes not yet handed to the system, and the column after them.
   std::string pending;
@@ -225,12 +208,10 @@ bool TextFiles::is_open(int channel) const {
 }
 
 bool TextFiles::is_file_open(const std::string& name) const {
-  struct stat st;
-  if (::stat(name.c_str(), &st) != 0) return false;
+  std::optional<platform::FileStatus> status = platform::find_status(name);
+  if (!status) return false;
   for (const Channel* open_file : channels_) {
-    if (open_file != nullptr && open_file->device == st.st_dev && open_file->inode == st.st_ino) {
-      return true;
-    }
+    if (open_file != nullptr && open_file->identity == status->identity) return true;
   }
   return false;
 }
@@ -239,39 +220,37 @@ namespace {
 
 // Sets the write position of an appended file: at the first Ctrl-Z among its last 128 bytes,
 // cutting the file there, or else at its end.
-void position_for_append(int fd, const struct stat& st, const std::string& name) {
-  off_t end = 0;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    off_t start = std::max<off_t>(0, st.st_size - kEndMarkWindow);
+void position_for_append(const platform::File& file, const platform::FileStatus& status) {
+  // A device or a pipe has no end to look at.
+  if (status.kind != platform::FileKind::kRegular) return;
+  std::uint64_t end = 0;
+  if (status.size > 0) {
+    std::uint64_t start = status.size > kEndMarkWindow ? status.size - kEndMarkWindow : 0;
     char tail[kEndMarkWindow];
-    std::size_t wanted = static_cast<std::size_t>(st.st_size - start);
-    std::size_t got = 0;
-    while (got < wanted) {
-      ssize_t n = ::pread(fd, tail + got, wanted - got, start + static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw_system_error(errno, name);
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    end = start + static_cast<off_t>(got);
+    std::size_t got =
+        platform::read_at(file, start, tail, static_cast<std::size_t>(status.size - start));
+    end = start + got;
     const char* mark = std::find(tail, tail + got, kCtrlZ);
     if (mark != tail + got) {
-      end = start + (mark - tail);
-      int rc;
-      do {
-        rc = ::ftruncate(fd, end);
-      } while (rc < 0 && errno == EINTR);
-      if (rc < 0) throw_system_error(errno, name);
+      end = start + static_cast<std::uint64_t>(mark - tail);
+      platform::truncate_to(file, end);
     }
-  } else if (!S_ISREG(st.st_mode)) {
-    return;  // a device or a pipe has no end to look at
   }
-  if (::lseek(fd, end, SEEK_SET) < 0) throw_system_error(errno, name);
+  platform::seek_to(file, end);
 }
 
 }  // namespace
 
 void TextFiles::open(const std::string& name, FileMode mode, int channel) {
+  open_channel(name, mode, channel, false);
+}
+
+bool TextFiles::open_regular(const std::string& name, int channel) {
+  return open_channel(name, FileMode::kInput, channel, true);
+}
+
+bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel,
+                             bool regular_only) {
   if (channel < 1 || channel > kMaxChannel) throw Error(kBadFileNameOrNumber);
   if (channels_[channel] != nullptr) throw Error(kFileAlreadyOpen);
   // The system would see the name cut short at a NUL byte.
@@ -281,86 +260,57 @@ void TextFiles::open(const std::string& name, FileMode mode, int channel) {
   if (mode != FileMode::kInput) {
     // Writing would empty or cut a file that another channel may be reading, so an open one is
     // refused before the file is touched, whatever name it goes by.
-    struct stat st;
-    if (::stat(name.c_str(), &st) == 0) {
-      if (mode == FileMode::kNew) throw Error(kFileAlreadyExists, EEXIST);
-      regular_or_new = S_ISREG(st.st_mode);
+    if (std::optional<platform::FileStatus> status = platform::find_status(name)) {
+      if (mode == FileMode::kNew) throw Error(kFileAlreadyExists);
+      regular_or_new = status->kind == platform::FileKind::kRegular;
       for (int other = 1; other <= kMaxChannel; ++other) {
         const Channel* open_file = channels_[other];
-        if (open_file != nullptr && open_file->device == st.st_dev &&
-            open_file->inode == st.st_ino) {
+        if (open_file != nullptr && open_file->identity == status->identity) {
           throw Error(kFileAlreadyOpen);
         }
       }
-      if (S_ISDIR(st.st_mode)) throw Error(kPathFileAccessError, EISDIR);
+      if (status->kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError, EISDIR);
     }
   }
 
   // A fifo would hold the open until a program opens its other end, and the dialogue would hang:
   // the open does not wait, so a fifo that nobody reads is refused (ENXIO) and one that nobody
   // writes reads as empty.
-  int flags = O_NONBLOCK;
+  platform::OpenFor purpose = platform::OpenFor::kReading;
   switch (mode) {
     case FileMode::kInput:
-      flags |= O_RDONLY;
       break;
     case FileMode::kOutput:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      purpose = platform::OpenFor::kWritingEmptied;
       break;
     case FileMode::kNew:
-      // Exclusive, so that neither a file made meanwhile nor a link is ever written through.
-      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      purpose = platform::OpenFor::kCreatingNew;
       break;
     case FileMode::kAppend:
       // Only a regular file is read for its end mark; a fifo opened for reading too would be
       // its own reader and swallow what is written to it.
-      flags |= (regular_or_new ? O_RDWR : O_WRONLY) | O_CREAT;
+      purpose = regular_or_new ? platform::OpenFor::kReadingAndWritingKept
+                               : platform::OpenFor::kWritingKept;
       break;
   }
-  int fd = open_retrying(name, flags, 0666);
-  if (fd < 0) throw_system_error(errno, name);
-  // Once open, reads and writes wait as usual.
-  int status_flags = ::fcntl(fd, F_GETFL);
-  if (status_flags >= 0) ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
-
   auto file = std::make_unique<Channel>();
-  file->fd = fd;
-  try {
-    struct stat st;
-    if (::fstat(fd, &st) < 0) throw_system_error(errno, name);
-    // Opening a folder for reading succeeds on this system; it is still not a text file.
-    if (S_ISDIR(st.st_mode)) throw Error(kPathFileAccessError, EISDIR);
-    if (mode == FileMode::kAppend) position_for_append(fd, st, name);
-    file->device = st.st_dev;
-    file->inode = st.st_ino;
-  } catch (...) {
-    close_retrying(fd);
-    throw;
-  }
+  file->file = platform::open_file(name, purpose, platform::OpenWait::kNever);
+  platform::FileStatus status = platform::status_of(file->file);
+  // The channel, and with it the file, is given up again.
+  if (regular_only && status.kind != platform::FileKind::kRegular) return false;
+  // Opening a folder for reading succeeds on this system; it is still not a text file.
+  if (status.kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError, EISDIR);
+  if (mode == FileMode::kAppend) position_for_append(file->file, status);
+  file->identity = status.identity;
   file->mode = mode;
-  file->name = name;
   if (mode == FileMode::kInput) {
     file->buffer.resize(kBufferSize);
   } else {
     file->pending.reserve(kBufferSize);
   }
   channels_[channel] = file.release();
+  return true;
 }
-
-namespace {
-
-void write_all(int fd, const std::string& bytes, const std::string& name) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw_system_error(errno, name);
-    if (n == 0) throw_system_error(ENOSPC, name);
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-}  // namespace
 
 void TextFiles::write(int channel, std::string_view bytes) {
   Channel& file = channel_at(channel);
@@ -378,7 +328,7 @@ void TextFiles::write(int channel, std::string_view bytes) {
     std::string out;
     out.swap(file.pending);
     file.pending.reserve(kBufferSize);
-    write_all(file.fd, out, file.name);
+    platform::write_all(file.file, out);
   }
 }
 
@@ -393,20 +343,21 @@ void TextFiles::close(int channel) {
   // The channel is free from here on, even when writing out its text fails.
   std::unique_ptr<Channel> file(channels_[channel]);
   channels_[channel] = nullptr;
-  int failure = 0;
+  std::optional<Error> failure;
   if (!file->pending.empty()) {
     try {
-      write_all(file->fd, file->pending, file->name);
+      platform::write_all(file->file, file->pending);
     } catch (const Error& e) {
-      failure = e.system_errno();
-      if (failure == 0) failure = EIO;
+      failure = e;
     }
   }
   // A failed close can be the first sign of data that never reached the disk.
-  if (::close(file->fd) < 0 && failure == 0 && errno != EINTR && file->mode != FileMode::kInput) {
-    failure = errno;
+  try {
+    file->file.close();
+  } catch (const Error& e) {
+    if (!failure && file->mode != FileMode::kInput) failure = e;
   }
-  if (failure != 0) throw_system_error(failure, file->name);
+  if (failure) throw *failure;
 }
 
 void TextFiles::close_all() {
@@ -437,13 +388,8 @@ bool TextFiles::refill(Channel& file) {
   file.position = 0;
   file.length = 0;
   ++file.fills;
-  while (true) {
-    ssize_t n = ::read(file.fd, file.buffer.data(), file.buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw_system_error(errno, file.name);
-    file.length = static_cast<std::size_t>(n);
-    return n > 0;
-  }
+  file.length = platform::read_some(file.file, file.buffer.data(), file.buffer.size());
+  return file.length > 0;
 }
 
 bool TextFiles::at_end_of_file(int channel) {

@@ -44,6 +44,10 @@ class TextFiles {
   /// Opens `name` exactly as given on `channel`; raises the numbered error of a failure, and 55
   /// when a file opened for writing or appending is already open on any channel.
   void open(const std::string& name, FileMode mode, int channel);
+  /// Opens `name` for reading as open does, but only when it reaches a regular file.
+  bool open_regular(const std::string& name, int channel);
+  // Through links or not. False, with the channel left closed, for anything else: a device or a
+  // fifo may never end, or hold the reading for ever. The open does not wait.
   /// Writes out pending text and closes the channel; closing a channel that is not open does
   /// nothing. Raises the numbered error when the pending text cannot be written.
   void close(int channel);
@@ -83,6 +87,7 @@ class TextFiles {
   const Channel& channel_at(int channel) const;
   Channel& input_channel(int channel);
   bool refill(Channel& file);
+  bool open_channel(const std::string& name, FileMode mode, int channel, bool regular_only);
   std::array<Channel*, kMaxChannel + 1> channels_{};
 };
 

@@ -1,3 +1,6 @@
+// The card deleter: removes played cards from a deck file, with a backup of the deck file and a
+// log of the cards removed.
+
 #ifndef TK_DELETER_DELETER_H_
 #define TK_DELETER_DELETER_H_
 
@@ -10,12 +13,6 @@
 #include "common/error.h"
 
 namespace tk::deleter {
-
-/// The backup of the deck file, made by the command interpreter at every accepted deck file.
-inline constexpr std::string_view kBackupFile = "zolddeck.bak";
-
-/// The deletion log: a header and one search key per confirmed deletion.
-inline constexpr std::string_view kDeletionLog = "cardnum.del";
 
 /// The deleter's dialogue state for one run.
 struct DeleterState {
@@ -43,54 +40,28 @@ enum class Step {
   kEnd,
 };
 
-/// Runs the deleter from its opening screen; every way out throws tk::Stop.
-void run(Console& console);
-
 /// Runs one step of the dialogue and returns the next; numbered errors go to the caller.
 Step run_step(Console& console, DeleterState& state, Step step);
 
-/// The error trap: a missing deck file leads to the not-exist dialogue, any other error is
-/// reported and stops the deleter.
+/// The error trap: handles `error` raised by a step and returns the step to resume at.
 Step trap(Console& console, DeleterState& state, const Error& error);
+// A missing deck file leads to the not-exist dialogue; any other error is reported and stops
+// the deleter.
 
-/// Clears the screen and writes the opening banner.
-void opening_screen(Console& console);
+/// Runs the deleter from its opening screen; every way out throws tk::Stop.
+[[noreturn]] void run(Console& console);
 
-/// Clears the screen, writes the closing lines and ends the program; throws tk::Stop.
-[[noreturn]] void closing_screen(Console& console);
+/// The backup of the deck file, made by the command interpreter at every accepted deck file.
+inline constexpr std::string_view kBackupFile = "zolddeck.bak";
+
+/// The deletion log: a header and one search key per confirmed deletion.
+inline constexpr std::string_view kDeletionLog = "cardnum.del";
 
 /// The command text that copies the deck file to the backup.
 std::string backup_command(const std::string& deck_file_name);
 
 /// The command text that copies the temporary deck file over the deck file.
 std::string copy_back_command(const std::string& deck_file_name);
-
-/// Refuses a deck file name that no command text can carry (64) and a deck file that is one of
-/// the deleter's own files (55), before any of them is written.
-void check_deck_file_name(const std::string& deck_file_name);
-
-/// Copies the deck file to the backup; a failed copy is reported and stops the deleter.
-void make_backup(Console& console, const DeleterState& state);
-
-/// Starts the deletion log anew with its two header lines.
-void start_deletion_log(Console& console, const DeleterState& state);
-
-/// Appends the search key to the deletion log as one line.
-void append_deletion_log(Console& console, std::string_view key);
-
-/// The card prompt and its deletions, until the user quits; returns when the program is to end.
-void deletion_loop(Console& console, DeleterState& state);
-
-/// The bytes of `name`, or nothing when it does not exist; raises the error of a failed read.
-std::optional<std::string> read_file_bytes(const std::string& name);
-
-/// True when the files `a` and `b` both exist and hold the same bytes; false when either cannot
-/// be read. Reads a buffer at a time, so memory stays bounded whatever their size.
-bool same_bytes(const std::string& a, const std::string& b);
-
-/// Puts `name` back to `bytes` (length and content), or removes it when `bytes` is empty of a
-/// value; raises the error of a failed write.
-void put_back_file(const std::string& name, const std::optional<std::string>& bytes);
 
 }  // namespace tk::deleter
 

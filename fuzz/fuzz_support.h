@@ -50,6 +50,7 @@ class SilentConsoleIo : public ConsoleIo {
   bool echo_answers() const override { return false; }
   void wait_key() override {}
   bool screen_is_terminal() const override { return false; }
+  ScreenKind screen_kind() const override { return ScreenKind::kNotTerminal; }
 };
 
 /// A file in memory that each input is written to; the readers open it by its /proc name,

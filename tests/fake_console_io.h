@@ -21,6 +21,7 @@ class FakeConsoleIo : public ConsoleIo {
   bool echo_answers() const override { return echo_answers_; }
   void wait_key() override { ++key_waits_; }
   bool screen_is_terminal() const override { return screen_is_terminal_; }
+  ScreenKind screen_kind() const override { return screen_kind_; }
 
   /// Everything written to the screen so far.
   const std::string& output() const { return output_; }
@@ -36,6 +37,8 @@ class FakeConsoleIo : public ConsoleIo {
   void set_echo_answers(bool echo) { echo_answers_ = echo; }
   /// Plays a screen that takes escape sequences.
   void set_screen_is_terminal(bool terminal) { screen_is_terminal_ = terminal; }
+  /// Plays a screen that shows texts as `kind` does.
+  void set_screen_kind(ScreenKind kind) { screen_kind_ = kind; }
   /// The screen column given with each answer read so far.
   const std::vector<int>& answer_columns() const { return answer_columns_; }
 
@@ -48,6 +51,7 @@ class FakeConsoleIo : public ConsoleIo {
   std::string typed_before_break_;
   bool echo_answers_ = true;
   bool screen_is_terminal_ = false;
+  ScreenKind screen_kind_ = ScreenKind::kNotTerminal;
   std::vector<int> answer_columns_;
 };
 

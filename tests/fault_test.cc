@@ -24,7 +24,6 @@
 #include "tests/deck_lines.h"
 #include "tests/run_program.h"
 #include "tests/screens.h"
-#include "viewer/viewer_test_screens.h"
 
 extern char** environ;
 

@@ -51,7 +51,9 @@ void TempFolder::write(const std::string& name, const std::string& bytes) const 
   if (!out) ADD_FAILURE() << "cannot write " << file(name);
 }
 
-std::string TempFolder::read(const std::string& name) const { return read_file(file(name)); }
+std::string TempFolder::read(const std::string& name) const {
+  return read_file(file(name));
+}
 
 void TempFolder::share_with_unprivileged() const {
   if (geteuid() != 0 || path_.empty()) return;
@@ -84,7 +86,21 @@ std::string read_file(const std::string& path) {
   return bytes.str();
 }
 
-std::string program_path(const std::string& name) { return std::string(TK_BIN_DIR) + "/" + name; }
+HeldFifo::HeldFifo(const std::string& path) {
+  EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0) << std::strerror(errno);
+  // Opened for reading too, the open does not wait for a reader.
+  writer_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(writer_, 0) << std::strerror(errno);
+  EXPECT_EQ(::write(writer_, "CoTkDeCk\r\n", 10), 10);
+}
+
+HeldFifo::~HeldFifo() {
+  if (writer_ >= 0) ::close(writer_);
+}
+
+std::string program_path(const std::string& name) {
+  return std::string(TK_BIN_DIR) + "/" + name;
+}
 
 namespace {
 
@@ -222,13 +238,17 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
     char buffer[4096];
     if (out_index >= 0 && fds[out_index].revents) {
       ssize_t got = read(out_pipe[0], buffer, sizeof buffer);
-      if (got > 0) result.output.append(buffer, got);
-      else out_open = false;
+      if (got > 0)
+        result.output.append(buffer, got);
+      else
+        out_open = false;
     }
     if (err_index >= 0 && fds[err_index].revents) {
       ssize_t got = read(err_pipe[0], buffer, sizeof buffer);
-      if (got > 0) result.error_output.append(buffer, got);
-      else err_open = false;
+      if (got > 0)
+        result.error_output.append(buffer, got);
+      else
+        err_open = false;
     }
     if (in_index >= 0 && fds[in_index].revents) {
       ssize_t put = ::write(in_fd, input.data() + written, input.size() - written);
@@ -245,8 +265,10 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
+  if (WIFEXITED(wstatus))
+    result.status = WEXITSTATUS(wstatus);
+  else if (WIFSIGNALED(wstatus))
+    result.status = 128 + WTERMSIG(wstatus);
   return result;
 }
 

@@ -91,6 +91,19 @@ class FileSizeLimit {
 /// Reads the file at `path` whole; fails the test when it cannot be read.
 std::string read_file(const std::string& path);
 
+/// A fifo made at `path` that a writer holds open while it lives, with the magic text of a deck
+/// file in it: reading it would never end.
+class HeldFifo {
+ public:
+  explicit HeldFifo(const std::string& path);
+  ~HeldFifo();
+  HeldFifo(const HeldFifo&) = delete;
+  HeldFifo& operator=(const HeldFifo&) = delete;
+
+ private:
+  int writer_ = -1;
+};
+
 }  // namespace tk::testing
 
 #endif  // TK_TESTS_RUN_PROGRAM_H_

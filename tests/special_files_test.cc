@@ -1,6 +1,7 @@
 // Names that a player may type for files that are no plain files: a fifo with nobody at its
-// other end, the null device and a folder. No open ever waits for a fifo's other end, and the
-// deck file is left as it was.
+// other end or with a writer that never ends, the null and zero devices and a folder. No open
+// ever waits for a fifo's other end, a deck file name that reaches no regular file is answered
+// at once, and the deck file is left as it was.
 #include <sys/stat.h>
 
 #include <string>
@@ -9,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/run_program.h"
-#include "viewer/viewer_test_screens.h"
+#include "tests/screens.h"
 
 namespace tk::testing {
 namespace {
@@ -38,6 +39,12 @@ std::string file_mode_lookup(const std::string& name, const std::string& shown,
          next_prompt("", false);
 }
 
+// The answer to a deck file name that is no deck file, and "n" to another name.
+std::string not_a_deck(const std::string& name, const std::string& shown) {
+  return opening() + deck_prompt(name) + kClear + shown + " Is Not a DeckFile for Talvek!\n\n" +
+         kAnotherName + "n\n" + closing();
+}
+
 struct ViewerCase {
   const char* what;
   std::string input;
@@ -58,14 +65,11 @@ TEST(SpecialFiles, ViewerGivenAFifoTheNullDeviceOrAFolder) {
       {"card output file: a folder", "mydeck.dek\nF\nsub\n\n\nY\n",
        start("mydeck.dek", "MYDECK.DEK", "F") + output_file_prompt("sub") + start_over(75) +
            quit_after_start_over()},
-      {"deck file: a fifo nobody writes", "fifo\nn\n",
-       opening() + deck_prompt("fifo") + kClear + "FIFO Is Not a DeckFile for Talvek!\n\n" +
-           kAnotherName + "n\n" + closing()},
-      {"deck file: the null device", "/dev/null\nn\n",
-       opening() + deck_prompt("/dev/null") + kClear +
-           "/DEV/NULL Is Not a DeckFile for Talvek!\n\n" + kAnotherName + "n\n" + closing()},
-      {"deck file: a folder", "sub\n\n\nY\n",
-       opening() + deck_prompt("sub") + start_over(75) + quit_after_start_over()},
+      {"deck file: a fifo nobody writes", "fifo\nn\n", not_a_deck("fifo", "FIFO")},
+      {"deck file: a fifo that is written", "held\nn\n", not_a_deck("held", "HELD")},
+      {"deck file: the null device", "/dev/null\nn\n", not_a_deck("/dev/null", "/DEV/NULL")},
+      {"deck file: the zero device", "/dev/zero\nn\n", not_a_deck("/dev/zero", "/DEV/ZERO")},
+      {"deck file: a folder", "sub\nn\n", not_a_deck("sub", "SUB")},
   };
   for (const ViewerCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,11 +79,32 @@ TEST(SpecialFiles, ViewerGivenAFifoTheNullDeviceOrAFolder) {
     const std::string deck = folder.read("mydeck.dek");
     ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0666), 0);
     ASSERT_EQ(mkdir(folder.file("sub").c_str(), 0777), 0);
+    HeldFifo held(folder.file("held"));
     RunResult run = run_program("tkdkview", folder.path(), c.input);
     EXPECT_EQ(run.output, c.expected);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(folder.read("mydeck.dek"), deck);
   }
+}
+
+// The deleter asks the same: the zero device and a written fifo are no deck files, and nothing
+// is copied or logged.
+TEST(SpecialFiles, DeleterGivenTheZeroDeviceOrAWrittenFifo) {
+  using deleter::screens::name_prompt;
+  TempFolder folder;
+  HeldFifo held(folder.file("held"));
+  RunOptions no_comspec;
+  no_comspec.unset = {"COMSPEC"};
+  RunResult run = run_program("tkdkdel", folder.path(), "/dev/zero\ny\nheld\nn\n", no_comspec);
+  const std::string another = "Do You Wish to Enter Another File Name? (Y or N): ";
+  EXPECT_EQ(run.output, deleter::screens::opening() + name_prompt("/dev/zero") + kClear +
+                            "\n/DEV/ZERO Is Not a DeckFile for Talvek!\n\n" + another + "y\n\n" +
+                            name_prompt("held") + kClear +
+                            "\nHELD Is Not a DeckFile for Talvek!\n\n" + another + "n\n" +
+                            closing());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(folder.exists("ZOLDDECK.BAK"));
+  EXPECT_FALSE(folder.exists("CARDNUM.DEL"));
 }
 
 }  // namespace

@@ -1,181 +1,108 @@
+// The copy command's copy: the destination is replaced by a whole new file, or written over
+// where its folder takes no new file or it is no regular file.
+
 #include "tkcmd/atomic_copy.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "common/error.h"
 #include "common/file_replace.h"
+#include "common/platform/files.h"
 
 namespace tk::tkcmd {
 
 namespace {
 
-// A failure on its way out of the copy: the error number and the name the user gave.
-struct Failure {
-  int code;
-  std::string name;
-  std::string message;  // when the error table's message does not say enough
+// A copy under way, and the name that an error is reported with: the source's while the source
+// is opened or read, the destination's otherwise.
+struct Copy {
+  const std::string& source;
+  const std::string& destination;
+  const std::string* blamed = &source;
 };
 
-[[noreturn]] void fail(int code, const std::string& name) {
-  throw Failure{code, name, ""};
+// Reads the next piece of the source into `buffer`; 0 at its end.
+std::size_t read_source(Copy& copy, const platform::File& in, std::vector<char>& buffer) {
+  copy.blamed = &copy.source;
+  std::size_t got = platform::read_some(in, buffer.data(), buffer.size());
+  copy.blamed = &copy.destination;
+  return got;
 }
 
-[[noreturn]] void fail_errno(int system_errno, const std::string& name) {
-  fail(error_code_for_errno(system_errno, name), name);
+// The source from its start; a pipe, which has no start to go back to, from where it stands.
+void rewind_source(Copy& copy, const platform::File& in) {
+  copy.blamed = &copy.source;
+  platform::seek_to_start_if_any(in);
+  copy.blamed = &copy.destination;
 }
 
-// Follows symbolic links from `path` to the name that a write through it would reach; that
-// file may not exist yet (a link that points nowhere makes its target).
-std::string follow_links_or_fail(const std::string& path, const std::string& given) {
-  LinkEnd end = follow_links(path);
-  if (end.error != 0) fail_errno(end.error, given);
-  return end.path;
-}
-
-mode_t current_umask() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-// Writes all of `bytes`; a failed write is the destination's error.
-void write_all(int out, const char* bytes, std::size_t size, const std::string& destination) {
-  for (std::size_t put = 0; put < size;) {
-    ssize_t n = ::write(out, bytes + put, size - put);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail_errno(errno, destination);
-    }
-    put += n;
-  }
-}
-
-// Reads `in` from its start to its end, handing each piece to `out` when it is open, or
-// gathering it all in `gathered`.
-void read_all(int in, int out, std::string* gathered, const std::string& source,
-              const std::string& destination) {
-  if (::lseek(in, 0, SEEK_SET) < 0 && errno != ESPIPE) fail_errno(errno, source);
+// Writes the source into the new, empty file `path`.
+void copy_into(Copy& copy, const platform::File& in, const std::string& path) {
+  rewind_source(copy, in);
+  platform::File out = platform::open_file(path, platform::OpenFor::kOverwriting);
   std::vector<char> buffer(1 << 16);
-  while (true) {
-    ssize_t got = ::read(in, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail_errno(errno, source);
-    }
-    if (got == 0) return;
-    if (out >= 0)
-      write_all(out, buffer.data(), got, destination);
-    else
-      gathered->append(buffer.data(), got);
+  while (std::size_t got = read_source(copy, in, buffer)) {
+    platform::write_all(out, std::string_view(buffer.data(), got));
   }
-}
-
-void copy_bytes(int in, int out, const std::string& source, const std::string& destination) {
-  read_all(in, out, nullptr, source, destination);
-}
-
-// Devices and pipes cannot be flushed and say so with EINVAL; that is no failure of the copy.
-void flush_to_disk(int fd, const std::string& name) {
-  if (::fsync(fd) != 0 && errno != EINVAL) fail_errno(errno, name);
+  out.close();
 }
 
 // Writes over the existing file itself, as a plain copy does: used where no new file can be
 // made beside it, and for destinations that are not regular files (a device stays a device).
-void copy_in_place(int in, const std::string& target, const std::string& source,
-                   const std::string& destination) {
+void copy_in_place(Copy& copy, const platform::File& in, const std::string& target) {
   // The source is read whole first, so that a failed read leaves the destination untouched.
-  std::string bytes;
-  read_all(in, -1, &bytes, source, destination);
-  FileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-  if (out.get() < 0) fail_errno(errno, destination);
-  write_all(out.get(), bytes.data(), bytes.size(), destination);
-  flush_to_disk(out.get(), destination);
-  if (out.close() != 0) fail_errno(errno, destination);
+  rewind_source(copy, in);
+  copy.blamed = &copy.source;
+  std::string bytes = platform::read_to_end(in);
+  copy.blamed = &copy.destination;
+  platform::File out = platform::open_file(target, platform::OpenFor::kOverwriting);
+  platform::write_all(out, bytes);
+  platform::flush_to_disk(out);
+  out.close();
 }
 
-bool refused_by_folder(int system_errno) {
-  return system_errno == EACCES || system_errno == EPERM;
-}
+CopyResult copy_or_raise(Copy& copy) {
+  // Not waiting keeps a named pipe without a writer from hanging the open.
+  platform::File in =
+      platform::open_file(copy.source, platform::OpenFor::kReading, platform::OpenWait::kNever);
+  platform::FileStatus source_status = platform::status_of(in);
+  if (source_status.kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError);
 
-void copy_or_fail(const std::string& source, const std::string& destination) {
-  // O_NONBLOCK keeps a named pipe without a writer from hanging the open; it is cleared at once.
-  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (in.get() < 0) fail_errno(errno, source);
-  struct stat source_stat;
-  if (::fstat(in.get(), &source_stat) != 0) fail_errno(errno, source);
-  if (S_ISDIR(source_stat.st_mode)) fail(kPathFileAccessError, source);
-  int flags = ::fcntl(in.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) fail_errno(errno, source);
-
-  std::string target = follow_links_or_fail(destination, destination);
-  struct stat old;
-  bool exists = ::stat(target.c_str(), &old) == 0;
-  if (!exists) {
-    if (errno != ENOENT) fail_errno(errno, destination);
-    // A name ending in "/" names a folder, and there is none.
-    if (target.back() == '/') fail(kPathNotFound, destination);
-  }
-  if (exists) {
-    if (S_ISDIR(old.st_mode)) fail(kPathFileAccessError, destination);
-    if (old.st_dev == source_stat.st_dev && old.st_ino == source_stat.st_ino)
-      throw Failure{kDeviceIoError, destination, "File cannot be copied onto itself"};
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-      fail_errno(errno, destination);
-    if (!S_ISREG(old.st_mode)) return copy_in_place(in.get(), target, source, destination);
-  }
-
-  std::string folder = folder_of(target);
-  std::string pattern = folder + "/.tkcmd-XXXXXX";
-  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    int error = errno;
-    if (exists && refused_by_folder(error))
-      return copy_in_place(in.get(), target, source, destination);
-    if (error == ENOENT || error == ENOTDIR) fail(kPathNotFound, destination);
-    fail_errno(error, destination);
-  }
-  FileDescriptor out(fd);
-  TemporaryFile temporary(pattern);
-  copy_bytes(in.get(), out.get(), source, destination);
-  // A replaced file's owner, group and bits stay where the system lets us keep them; a new
-  // file gets the bits that the umask leaves, as a file made by an open would.
-  if (exists) {
-    if (int error = copy_owner_and_mode(out.get(), old)) fail_errno(error, destination);
-  } else if (::fchmod(out.get(), 0666 & ~current_umask()) != 0) {
-    fail_errno(errno, destination);
-  }
-  flush_to_disk(out.get(), destination);
-  if (out.close() != 0) fail_errno(errno, destination);
-  if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
-    int error = errno;
-    // A sticky folder lets us make files but not replace another user's file.
-    if (exists && refused_by_folder(error)) {
-      temporary.remove();
-      return copy_in_place(in.get(), target, source, destination);
+  copy.blamed = &copy.destination;
+  ReplaceTarget target{platform::follow_links(copy.destination), std::nullopt};
+  target.old = platform::status_unless_missing(target.path);
+  // A name ending in "/" names a folder, and there is none.
+  if (!target.old && target.path.back() == '/') throw Error(kPathNotFound);
+  if (target.old) {
+    if (target.old->kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError);
+    if (target.old->identity == source_status.identity) {
+      return CopyResult{kDeviceIoError, "File cannot be copied onto itself - " + copy.destination};
     }
-    fail_errno(error, destination);
+    platform::check_writable(target.path);
+    if (target.old->kind != platform::FileKind::kRegular) {
+      copy_in_place(copy, in, target.path);
+      return {};
+    }
   }
-  temporary.keep();
-  // After the rename the new content is in place; flushing the folder makes the rename itself
-  // survive a crash.
-  if (int error = flush_folder(folder)) fail_errno(error, destination);
+  replace_file(target, ".tkcmd-", [&](const std::string& path, bool in_place) {
+    if (in_place) {
+      copy_in_place(copy, in, path);
+    } else {
+      copy_into(copy, in, path);
+    }
+  });
+  return {};
 }
 
 }  // namespace
 
 CopyResult copy_file(const std::string& source, const std::string& destination) {
+  Copy copy{source, destination};
   try {
-    copy_or_fail(source, destination);
-    return {};
-  } catch (const Failure& failure) {
-    std::string message = failure.message.empty() ? error_message(failure.code) : failure.message;
-    return CopyResult{failure.code, message + " - " + failure.name};
+    return copy_or_raise(copy);
+  } catch (const Error& e) {
+    return CopyResult{e.code(), std::string(e.what()) + " - " + *copy.blamed};
   }
 }
 

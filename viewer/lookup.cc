@@ -13,8 +13,6 @@ namespace tk::viewer {
 
 namespace {
 
-constexpr int kDeckChannel = 1;
-
 // Screen mode is the output type "S"; both mode has it too once the first lookup turned "B" into
 // "S".
 bool screen_mode(const ViewerState& state) {
@@ -47,36 +45,20 @@ Step number_command(Console& console, ViewerState& state) {
   return quit_or(console, "Do You Want to Quit (Y or N): ", Step::kFirstCardPrompt);
 }
 
-// The message of an entry error, and whether an empty line follows it: the range error of a
-// position number has one only at the next card prompt.
-struct EntryErrorText {
-  std::string_view message;
-  bool empty_line_after;
-};
-
-EntryErrorText entry_error_text(EntryError error, int entry_stage) {
-  switch (error) {
-    case EntryError::kBadInput:
-      return {"Error, Incorrect Card Number Input.", false};
-    case EntryError::kPositionRange:
-      return {"Position Number Must be Between 201 and 362.", entry_stage == 2};
-    case EntryError::kCardForm:
-      return {"AH Card Numbers Must Begin With an A and End with a H.", true};
-    case EntryError::kCardNumberRange:
-    case EntryError::kNone:
-      break;
-  }
-  return {"AH Card Numbers Must Be Between 1 and 162.", true};
+// An empty line follows the message, but not the bad-input one, and the range error of a
+// position number has it only at the next card prompt.
+bool empty_line_after(EntryError error, int entry_stage) {
+  return error != EntryError::kBadInput &&
+         (error != EntryError::kPositionRange || entry_stage == 2);
 }
 
 Step entry_error_screen(Console& console, const ViewerState& state, const CardReference& ref) {
-  EntryErrorText text = entry_error_text(ref.error, state.entry_stage);
   console.clear_screen();
   console.write_item(kScreen, "You Entered: ", Ending::kJoined);
   console.write_item(kScreen, ref.shown, Ending::kLineEnd);
   console.empty_line();
-  console.write_line(text.message);
-  if (text.empty_line_after) console.empty_line();
+  console.write_line(entry_error_message(ref.error));
+  if (empty_line_after(ref.error, state.entry_stage)) console.empty_line();
   return prompt_of_stage(state);
 }
 

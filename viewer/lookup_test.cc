@@ -12,8 +12,8 @@
 #include "common/error.h"
 #include "tests/fake_console_io.h"
 #include "tests/run_program.h"
+#include "tests/screens.h"
 #include "viewer/viewer.h"
-#include "viewer/viewer_test_screens.h"
 
 namespace tk::viewer {
 namespace {

@@ -102,7 +102,7 @@ void finish_with_output_file(Console& console, ViewerState& state) {
   console.write_item(kScreen, "Cards Have Been Written to ", Ending::kJoined);
   console.write_item(kScreen, output_name(state), Ending::kJoined);
   console.write_item(kScreen, ".", Ending::kLineEnd);
-  finish_viewer(console);
+  closing_screen(console);
 }
 
 }  // namespace tk::viewer

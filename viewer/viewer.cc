@@ -1,9 +1,13 @@
+// The viewer's dialogue: the deck file name and its check, the output type, and the trap; the card
+// prompts are in lookup.cc and the card output file in output_file.cc.
+
 #include "viewer/viewer.h"
 
 #include <string>
 #include <string_view>
 
 #include "common/deck_file.h"
+#include "common/program.h"
 #include "common/text_file.h"
 #include "viewer/lookup.h"
 #include "viewer/output_file.h"
@@ -12,23 +16,34 @@ namespace tk::viewer {
 
 namespace {
 
-constexpr int kDeckChannel = 1;
+constexpr std::string_view kOpeningLines[] = {
+    "",
+    "",
+    "",
+    "                        Welcome to the TALVEK PBEM SYSTEM",
+    " ",
+    "                    TKDKVIEW.EXE is for Viewing Cards in Dodizuzas",
+    "                            Generated with TKDKGEN.EXE. ",
+    "",
+    "",
+    "                                  Version 1.2",
+    "                                February 6, 1993",
+    "",
+    "",
+};
+
+constexpr std::string_view kClosingLines[] = {
+    " ",
+    "             Copyright (c) 2026 The Talvek PBEM suite developers",
+    "                 Distributed under the MIT License; see the LICENSE file.",
+    " ",
+    "             ",
+    "                        ",
+};
 
 void opening_screen(Console& console) {
   console.clear_screen();
-  console.empty_line();
-  console.empty_line();
-  console.empty_line();
-  console.write_line("                        Welcome to the TALVEK PBEM SYSTEM");
-  console.write_line(" ");
-  console.write_line("                    TKDKVIEW.EXE is for Viewing Cards in Dodizuzas");
-  console.write_line("                            Generated with TKDKGEN.EXE. ");
-  console.empty_line();
-  console.empty_line();
-  console.write_line("                                  Version 1.2");
-  console.write_line("                                February 6, 1993");
-  console.empty_line();
-  console.empty_line();
+  write_lines(console, kOpeningLines);
 }
 
 Step deck_file_prompt(Console& console, ViewerState& state) {
@@ -111,6 +126,25 @@ Step leave_question(Console& console, ViewerState& state) {
   return Step::kDeckFilePrompt;
 }
 
+Step new_output_file(Console& console, ViewerState& state) {
+  state.existing_file_mode = ExistingFileMode::kNone;
+  console.empty_line();
+  console.write_item(kScreen, "File ", Ending::kJoined);
+  console.write_item(kScreen, output_name(state), Ending::kJoined);
+  console.write_item(kScreen, " Will be Used for Card Data.", Ending::kLineEnd);
+  return Step::kFirstCardPrompt;
+}
+
+Step deck_file_not_found(Console& console, const ViewerState& state) {
+  console.files.close(kDeckChannel);
+  console.write_item(kScreen, "File ", Ending::kJoined);
+  console.write_item(kScreen, deck_name(state), Ending::kJoined);
+  console.write_item(kScreen, " Not Found.", Ending::kLineEnd);
+  console.empty_line();
+  return Step::kLeaveQuestion;
+}
+
+// Any error that no step expects starts the viewer over, with every field at its initial value.
 Step start_over(Console& console, ViewerState& state, int code) {
   console.report_unrecoverable(code);
   console.empty_line();
@@ -118,28 +152,6 @@ Step start_over(Console& console, ViewerState& state, int code) {
   console.files.close_all_quietly();
   state = ViewerState{};
   return Step::kOpeningScreen;
-}
-
-Step handle_error(Console& console, ViewerState& state, const Error& error) {
-  Opening opening = state.opening;
-  state.opening = Opening::kNone;
-  if (error.code() == kFileNotFound && opening == Opening::kOutputFileTest) {
-    state.existing_file_mode = ExistingFileMode::kNone;
-    console.empty_line();
-    console.write_item(kScreen, "File ", Ending::kJoined);
-    console.write_item(kScreen, output_name(state), Ending::kJoined);
-    console.write_item(kScreen, " Will be Used for Card Data.", Ending::kLineEnd);
-    return Step::kFirstCardPrompt;
-  }
-  if (error.code() == kFileNotFound && opening == Opening::kDeckFile) {
-    console.files.close(kDeckChannel);
-    console.write_item(kScreen, "File ", Ending::kJoined);
-    console.write_item(kScreen, deck_name(state), Ending::kJoined);
-    console.write_item(kScreen, " Not Found.", Ending::kLineEnd);
-    console.empty_line();
-    return Step::kLeaveQuestion;
-  }
-  return start_over(console, state, error.code());
 }
 
 }  // namespace
@@ -152,14 +164,9 @@ std::string output_name(const ViewerState& state) {
   return upper_case(state.output_file_name);
 }
 
-void finish_viewer(Console& console) {
+void closing_screen(Console& console) {
   console.clear_screen();
-  console.write_line(" ");
-  console.write_line("             Copyright (c) 2026 The Talvek PBEM suite developers");
-  console.write_line("                 Distributed under the MIT License; see the LICENSE file.");
-  console.write_line(" ");
-  console.write_line("             ");
-  console.write_line("                        ");
+  write_lines(console, kClosingLines);
   console.end_program();
 }
 
@@ -189,28 +196,20 @@ Step run_step(Console& console, ViewerState& state, Step step) {
     case Step::kEnd:
       break;
   }
-  finish_viewer(console);
+  closing_screen(console);
 }
 
 Step trap(Console& console, ViewerState& state, const Error& error) {
-  try {
-    return handle_error(console, state, error);
-  } catch (const Error& again) {
-    // The trap does not catch what goes wrong while it handles an error: that stops the run.
-    console.stop_with_message(again.code());
-  }
+  Opening opening = state.opening;
+  state.opening = Opening::kNone;
+  if (error.code() != kFileNotFound) return start_over(console, state, error.code());
+  if (opening == Opening::kOutputFileTest) return new_output_file(console, state);
+  if (opening == Opening::kDeckFile) return deck_file_not_found(console, state);
+  return start_over(console, state, error.code());
 }
 
 void run(Console& console) {
-  ViewerState state;
-  Step step = Step::kOpeningScreen;
-  while (true) {
-    try {
-      step = run_step(console, state, step);
-    } catch (const Error& error) {
-      step = trap(console, state, error);
-    }
-  }
+  run_steps(console, Step::kOpeningScreen, run_step, trap);
 }
 
 }  // namespace tk::viewer

@@ -1,3 +1,5 @@
+// The card viewer: looks cards up in a deck file, on the screen, in a card output file, or both.
+
 #ifndef TK_VIEWER_VIEWER_H_
 #define TK_VIEWER_VIEWER_H_
 
@@ -68,14 +70,14 @@ enum class Step {
   kEnd,
 };
 
-/// Runs the viewer from its opening screen; every way out throws tk::Stop.
-void run(Console& console);
-
 /// Runs one step of the dialogue and returns the next; numbered errors go to the caller.
 Step run_step(Console& console, ViewerState& state, Step step);
 
 /// The error trap: handles `error` raised by a step and returns the step to resume at.
 Step trap(Console& console, ViewerState& state, const Error& error);
+
+/// Runs the viewer from its opening screen; every way out throws tk::Stop.
+[[noreturn]] void run(Console& console);
 
 /// DECK: the deck file name upper-cased.
 std::string deck_name(const ViewerState& state);
@@ -83,8 +85,8 @@ std::string deck_name(const ViewerState& state);
 /// OUTNAME: the card output file name upper-cased.
 std::string output_name(const ViewerState& state);
 
-/// The closing screen and the program end; throws tk::Stop.
-[[noreturn]] void finish_viewer(Console& console);
+/// Clears the screen, writes the closing lines and ends the program; throws tk::Stop.
+[[noreturn]] void closing_screen(Console& console);
 
 }  // namespace tk::viewer
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/run_program.h"
-#include "viewer/viewer_test_screens.h"
+#include "tests/screens.h"
 
 namespace tk::viewer {
 namespace {

@@ -1,0 +1,339 @@
+// Files, folders and the standard streams on a POSIX system: descriptors, stat, symbolic links,
+// mkostemp and fsync.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "common/error.h"
+#include "common/platform/files.h"
+
+namespace tk::platform {
+
+namespace {
+
+int descriptor(const File& file) {
+  return static_cast<int>(file.handle());
+}
+
+[[noreturn]] void fail(const File& file) {
+  throw_system_error(errno, file.name());
+}
+
+// A stream that whoever shares it left non-blocking is waited for as a blocking one would be;
+// true when it is ready, false (errno set) when the wait itself failed or nothing was to wait.
+bool waited_until_ready(const File& file, short events) {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  pollfd ready{descriptor(file), events, 0};
+  int saved_errno = errno;
+  while (::poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  errno = saved_errno;
+  return true;
+}
+
+FileKind kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  if (S_ISLNK(mode)) return FileKind::kLink;
+  return FileKind::kOther;
+}
+
+FileStatus status_from(const struct stat& st) {
+  FileStatus status;
+  status.kind = kind_of(st.st_mode);
+  status.size = static_cast<std::uint64_t>(st.st_size);
+  status.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  status.owner = st.st_uid;
+  status.group = st.st_gid;
+  status.permissions = st.st_mode & 0777;
+  return status;
+}
+
+int open_flags(OpenFor purpose) {
+  switch (purpose) {
+    case OpenFor::kReading:
+      return O_RDONLY;
+    case OpenFor::kWritingEmptied:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenFor::kWritingKept:
+      return O_WRONLY | O_CREAT;
+    case OpenFor::kReadingAndWritingKept:
+      return O_RDWR | O_CREAT;
+    case OpenFor::kOverwriting:
+      return O_WRONLY | O_TRUNC;
+    case OpenFor::kCreatingNew:
+      // Exclusive, so that neither a file made meanwhile nor a link is ever written through.
+      return O_WRONLY | O_CREAT | O_EXCL;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+File::File(NativeHandle handle, std::string name, bool borrowed)
+    : handle_(handle), name_(std::move(name)), borrowed_(borrowed) {}
+
+File::~File() {
+  // Linux lets the descriptor go even when close reports a failure, so it is never closed twice.
+  if (is_open() && !borrowed_) ::close(descriptor(*this));
+}
+
+File::File(File&& other) noexcept
+    : handle_(other.handle_), name_(std::move(other.name_)), borrowed_(other.borrowed_) {
+  other.handle_ = kNoHandle;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (is_open() && !borrowed_) ::close(descriptor(*this));
+    handle_ = other.handle_;
+    name_ = std::move(other.name_);
+    borrowed_ = other.borrowed_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+void File::close() {
+  int fd = descriptor(*this);
+  bool borrowed = borrowed_;
+  handle_ = kNoHandle;
+  if (borrowed) return;
+  // An interrupted close has closed the descriptor all the same; only a real failure counts.
+  if (::close(fd) != 0 && errno != EINTR) throw_system_error(errno, name_);
+}
+
+File standard_stream(StandardStream stream) {
+  switch (stream) {
+    case StandardStream::kInput:
+      return File(STDIN_FILENO, "", true);
+    case StandardStream::kOutput:
+      return File(STDOUT_FILENO, "", true);
+    case StandardStream::kError:
+      return File(STDERR_FILENO, "", true);
+  }
+  return File();
+}
+
+File borrowed_file(NativeHandle handle) {
+  return File(handle, "", true);
+}
+
+void open_missing_standard_streams() noexcept {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+File open_file(const std::string& path, OpenFor purpose, OpenWait wait) {
+  int flags = open_flags(purpose) | O_CLOEXEC;
+  if (wait == OpenWait::kNever) flags |= O_NONBLOCK;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw_system_error(errno, path);
+  File file(fd, path);
+  if (wait == OpenWait::kNever) {
+    int status_flags = ::fcntl(fd, F_GETFL);
+    if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) < 0) fail(file);
+  }
+  return file;
+}
+
+std::size_t read_some(const File& file, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(descriptor(file), buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR || waited_until_ready(file, POLLIN)) continue;
+    fail(file);
+  }
+}
+
+std::size_t read_fully(const File& file, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    std::size_t got = read_some(file, buffer + done, size - done);
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+std::string read_to_end(const File& file) {
+  std::string bytes;
+  std::vector<char> buffer(1 << 16);
+  while (std::size_t got = read_some(file, buffer.data(), buffer.size())) {
+    bytes.append(buffer.data(), got);
+  }
+  return bytes;
+}
+
+std::size_t read_at(const File& file, std::uint64_t offset, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got =
+        ::pread(descriptor(file), buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(file);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void write_all(const File& file, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(descriptor(file), bytes.data() + done, bytes.size() - done);
+    if (put < 0 && (errno == EINTR || waited_until_ready(file, POLLOUT))) continue;
+    if (put < 0) fail(file);
+    // A write that takes nothing has found no room for the bytes.
+    if (put == 0) throw_system_error(ENOSPC, file.name());
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+void seek_to(const File& file, std::uint64_t offset) {
+  if (::lseek(descriptor(file), static_cast<off_t>(offset), SEEK_SET) < 0) fail(file);
+}
+
+void seek_to_start_if_any(const File& file) {
+  if (::lseek(descriptor(file), 0, SEEK_SET) < 0 && errno != ESPIPE) fail(file);
+}
+
+void truncate_to(const File& file, std::uint64_t size) {
+  int rc;
+  do {
+    rc = ::ftruncate(descriptor(file), static_cast<off_t>(size));
+  } while (rc < 0 && errno == EINTR);
+  if (rc < 0) fail(file);
+}
+
+void flush_to_disk(const File& file) {
+  // Devices and pipes cannot be flushed and say so with EINVAL.
+  if (::fsync(descriptor(file)) != 0 && errno != EINVAL) fail(file);
+}
+
+std::optional<FileStatus> find_status(const std::string& path) noexcept {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return status_from(st);
+}
+
+std::optional<FileStatus> status_unless_missing(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return status_from(st);
+  if (errno == ENOENT) return std::nullopt;
+  throw_system_error(errno, path);
+}
+
+std::optional<FileStatus> find_link_status(const std::string& path) noexcept {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return status_from(st);
+}
+
+FileStatus status_of(const File& file) {
+  struct stat st;
+  if (::fstat(descriptor(file), &st) != 0) fail(file);
+  return status_from(st);
+}
+
+bool is_folder(const std::string& path) noexcept {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_executable(const std::string& path) noexcept {
+  return ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string folder_of(const std::string& path) {
+  std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string follow_links(std::string path) {
+  // The same limit of links in a row as the system's own lookups.
+  constexpr int kMaxLinks = 40;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
+    ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) throw_system_error(errno, path);
+    if (static_cast<std::size_t>(length) >= target.size()) throw_system_error(ENAMETOOLONG, path);
+    if (length == 0) throw_system_error(ENOENT, path);
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    path = next.front() == '/' ? next : folder_of(path) + "/" + next;
+  }
+  throw_system_error(ELOOP, path);
+}
+
+void check_writable(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) throw_system_error(errno, path);
+}
+
+void remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw_system_error(errno, path);
+}
+
+void rename_over(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) throw_system_error(errno, to);
+}
+
+void TemporaryFile::remove() noexcept {
+  if (!path_.empty()) ::unlink(path_.c_str());
+  path_.clear();
+}
+
+std::string make_temporary_file(const std::string& folder, std::string_view prefix) {
+  std::string pattern = folder + "/" + std::string(prefix) + "XXXXXX";
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) throw_system_error(errno, pattern);
+  ::close(fd);
+  return pattern;
+}
+
+void keep_owner_and_mode(const File& file, const FileStatus& old) {
+  int fd = descriptor(file);
+  if (old.owner != ::geteuid() || old.group != ::getegid()) {
+    // Giving a file away needs privileges; keeping its group often needs none. When neither is
+    // allowed the new file is ours, with the old permission bits all the same.
+    if (::fchown(fd, old.owner, old.group) != 0) {
+      [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.group);
+    }
+  }
+  // After the owner, which clears some of the bits when it changes.
+  if (::fchmod(fd, old.permissions) != 0) fail(file);
+}
+
+void give_new_file_mode(const File& file) {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(descriptor(file), 0666 & ~mask) != 0) fail(file);
+}
+
+void flush_folder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  File dir(fd, folder);
+  // Some file systems cannot flush a folder and say so with EINVAL; that is no failure.
+  if (::fsync(fd) != 0 && errno != EINVAL) fail(dir);
+}
+
+}  // namespace tk::platform

@@ -1,0 +1,19 @@
+#ifndef TK_COMMON_PLATFORM_SIGNALS_H_
+#define TK_COMMON_PLATFORM_SIGNALS_H_
+
+// The signals a program settles at its start, before it opens any file.
+
+namespace tk::platform {
+
+/// Lets a file size limit and a closed pipe reach a write as failures, not as ending signals.
+void ignore_file_size_and_pipe_signals() noexcept;
+// A write over the limit then fails as a full disk (61); a program started from this one gets both
+// signals back as usual.
+
+/// Holds back Ctrl-C and the quit, terminate and hang-up signals for the whole run.
+void hold_back_interrupts() noexcept;
+// A held-back one is dropped when the program ends.
+
+}  // namespace tk::platform
+
+#endif  // TK_COMMON_PLATFORM_SIGNALS_H_

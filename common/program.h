@@ -1,0 +1,50 @@
+// The one shape of the suite's programs: a fixed sequence of named dialogue steps over one plain
+// state record, run from the first step with the program's error trap between, and one main.
+// Each program's header shows, in this order, its state record, its steps (the Step enum and
+// run_step), its trap and its entry run; what the program's other files or tests need follows.
+
+#ifndef TK_COMMON_PROGRAM_H_
+#define TK_COMMON_PROGRAM_H_
+
+#include <span>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/error.h"
+
+namespace tk {
+
+/// Runs the steps from `first` over a fresh state until one ends the program by throwing Stop.
+// A numbered error raised by a step goes to `trap`, which names the step to resume at.
+template <typename State, typename Step>
+[[noreturn]] void run_steps(Console& console, Step first, Step (*run_step)(Console&, State&, Step),
+                            Step (*trap)(Console&, State&, const Error&)) {
+  State state;
+  Step step = first;
+  while (true) {
+    try {
+      step = run_step(console, state, step);
+    } catch (const Error& error) {
+      try {
+        step = trap(console, state, error);
+      } catch (const Error& again) {
+        // The trap does not catch what goes wrong while it handles an error: that stops the run.
+        console.stop_with_message(again.code());
+      }
+    }
+  }
+}
+
+/// The whole of a program's main: runs `run` on the system's console and returns its status.
+int run_program(void (*run)(Console&));
+// The process is prepared first, and the files are closed and the screen written out at the end.
+
+/// Writes each of `lines` on the screen as a line of its own.
+void write_lines(Console& console, std::span<const std::string_view> lines);
+
+/// The trap's answer to an error that no step expects: the report line, then the stop.
+[[noreturn]] void stop_with_report(Console& console, int code);
+
+}  // namespace tk
+
+#endif  // TK_COMMON_PROGRAM_H_
