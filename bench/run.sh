@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # The whole-process benchmark: each program run is timed side by side, in one run of this
 # script, with the bare process or the plain file tool that does the least the run must do,
-# and the table gives the medians and their ratio.
+# and the table gives the medians and their ratio. Everything runs pinned to one core.
 #
 #   bash bench/run.sh            build a Release build in build-bench/, then measure
-#   RUNS=50 bash bench/run.sh    fewer timed runs of each command (default 200; the scan 20)
-#   TIMER=bash bash bench/run.sh time with the shell loop even where hyperfine is installed
+#   RUNS=50 bash bench/run.sh    fewer timed runs of each command (default 201; the scans 21)
+#   CPU=3 bash bench/run.sh      pin to core 3 (default: the last core)
+#   TIMER=bash bash bench/run.sh time the viewer and deleter rows with the shell loop even
+#                                where hyperfine is installed
 #
-# What is missing is installed from Debian's packages first. Timing uses hyperfine; without
-# it, a loop over bash's microsecond clock. Peak memory comes from /usr/bin/time.
+# What is missing is installed from Debian's packages first. The generator and the deck file
+# tests are timed in pairs, the program and its baseline one after the other, by
+# bench/pair_timer.cc, which starts each run directly and gives the median of the pairs' ratios.
+# The viewer and deleter rows use hyperfine, or without it a loop over bash's microsecond clock.
+# Peak memory comes from /usr/bin/time.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-bench
 BIN=$BUILD/bin
-RUNS=${RUNS:-200}
-SCAN_RUNS=${SCAN_RUNS:-20}
+RUNS=${RUNS:-201}
+SCAN_RUNS=${SCAN_RUNS:-21}
+CORES=$(nproc)
+CPU=${CPU:-$((CORES - 1))}
 SCAN_MB=${SCAN_MB:-200}
 LOOKUPS=1000
 
@@ -25,7 +32,7 @@ say() { printf '%s\n' "$*" >&2; }
 TK_ROOT=$ROOT
 # shellcheck source=../scripts/deps.sh
 . "$ROOT/scripts/deps.sh"
-tk_install_missing cmake g++ make ninja-build libbenchmark-dev time >&2
+tk_install_missing cmake g++ make ninja-build libbenchmark-dev time util-linux >&2
 TIMER=${TIMER:-hyperfine}
 if [ "$TIMER" = hyperfine ]; then
   command -v hyperfine > /dev/null || tk_install_missing hyperfine >&2 || true
@@ -34,6 +41,10 @@ fi
 
 say "Building the Release build in $BUILD..."
 tk_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF -DTK_BENCH=ON > /dev/null
+
+# From here on this shell and everything it starts run on one core: a program and its baseline
+# then share the same caches and the same neighbours on a machine shared with other work.
+taskset -c -p "$CPU" $$ > /dev/null
 
 WORK=$(mktemp -d /tmp/tk_bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -55,13 +66,22 @@ printf '4321\nNEW.DEK\n' > generator.in
 cat_command="cat"
 for ((i = 0; i < LOOKUPS; i++)); do cat_command+=" GAME.DEK"; done
 
-# A text file without the magic line: the deck file's other lines over and over.
+# Two texts without the magic line: the deck file's other lines over and over, and lines of
+# 78 x's, grep's best case (no byte of its needle ever occurs, so its skip loop runs at memory
+# speed).
+# repeat_to FILE: the lines of chunk.txt repeated into FILE, to at least SCAN_MB megabytes.
+repeat_to() {
+  for ((i = 0; i < 80; i++)); do cat chunk.txt; done > block.txt
+  local blocks=$(((SCAN_MB * 1000 * 1000 + $(stat -c %s block.txt) - 1) / $(stat -c %s block.txt)))
+  for ((i = 0; i < blocks; i++)); do cat block.txt; done > "$1"
+  rm chunk.txt block.txt
+}
 grep -v -F CoTkDeCk GAME.DEK > chunk.txt
-for ((i = 0; i < 80; i++)); do cat chunk.txt; done > block.txt
-blocks=$(((SCAN_MB * 1000 * 1000 + $(stat -c %s block.txt) - 1) / $(stat -c %s block.txt)))
-for ((i = 0; i < blocks; i++)); do cat block.txt; done > BIG.TXT
-rm chunk.txt block.txt
+repeat_to BIG.TXT
+for ((i = 0; i < 200; i++)); do printf '%s\r\n' xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx; done > chunk.txt
+repeat_to XS.TXT
 printf 'BIG.TXT\n\n' > scan.in
+printf 'XS.TXT\n\n' > scan_x.in
 
 # One card removed: the backup and the copy-back both go through the interpreter.
 printf 'DECK.DEK\n201\nY\nQ\n' > deleter.in
@@ -84,6 +104,7 @@ rm -f NEW.DEK
 check_run generator generator.in tkdkgen
 check_run viewer viewer.in tkdkview
 check_run "deck file test" scan.in tkdkview
+check_run "deck file test" scan_x.in tkdkview
 eval "$reset_deck"
 check_run deleter deleter.in tkdkdel
 if ! cmp -s DECK.DEK WITHOUT.DEK; then
@@ -134,6 +155,12 @@ median_pair() {
   fi
 }
 
+# pair_ratio PAIRS PAIR_TIMER_ARGUMENT...: the two medians in milliseconds and the median of the
+# pairs' ratios, measured by bench/pair_timer.cc.
+pair_ratio() {
+  "$BIN/tk_pair_timer" "$@"
+}
+
 # peak_kb RUNS INPUT PROGRAM ARGUMENT...: the highest peak resident size, in kilobytes, over a
 # few runs of the program itself (no shell between).
 peak_kb() {
@@ -151,11 +178,13 @@ megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
 rows=()
 missed=0
-# row NAME PROGRAM_MS BASELINE_MS TARGET PEAK_KB BASELINE_PEAK_KB [LIMIT_KB]
+# row NAME PROGRAM_MS BASELINE_MS TARGET PEAK_KB BASELINE_PEAK_KB [LIMIT_KB [RATIO]]
+# The ratio is that of the medians unless the median of the pairs' ratios is given.
 row() {
   local name=$1 program=$2 baseline=$3 target=$4 peak=${5:-} baseline_peak=${6:-} limit=${7:-}
-  local ratio verdict=met memory=-
-  ratio=$(awk -v p="$program" -v b="$baseline" 'BEGIN { printf "%.2f", p / b }')
+  local ratio=${8:-} verdict=met memory=-
+  [ -n "$ratio" ] || ratio=$(awk -v p="$program" -v b="$baseline" 'BEGIN { print p / b }')
+  ratio=$(awk -v r="$ratio" 'BEGIN { printf "%.2f", r }')
   awk -v r="$ratio" -v t="$target" 'BEGIN { exit !(r <= t) }' || verdict="missed (time)"
   if [ -n "$peak" ]; then
     memory="$(megabytes "$peak") (baseline $(megabytes "$baseline_peak"))"
@@ -170,12 +199,12 @@ row() {
   rows+=("| $name | $program | $baseline | ${ratio}x | ${target}x | $memory | $verdict |")
 }
 
-say "Timing the generator run against /bin/true ($RUNS runs each)..."
-read -r gen_ms true_ms < <(median_pair "$RUNS" 'rm -f NEW.DEK' \
-  "'$BIN/tkdkgen' < generator.in > /dev/null" \
-  "/bin/true < generator.in > /dev/null")
-row "tkdkgen: seed and name vs /bin/true" "$gen_ms" "$true_ms" 2 \
-  "$(rm -f NEW.DEK; peak_kb 1 generator.in "$BIN/tkdkgen")" "$(peak_kb 1 generator.in /bin/true)"
+say "Timing the generator run against /bin/true in $RUNS pairs on core $CPU..."
+read -r gen_ms true_ms gen_ratio < <(pair_ratio "$RUNS" --remove NEW.DEK \
+  --in generator.in "$BIN/tkdkgen" -- --in generator.in /bin/true)
+row "tkdkgen: seed and name vs /bin/true" "$gen_ms" "$true_ms" 1.2 \
+  "$(rm -f NEW.DEK; peak_kb 1 generator.in "$BIN/tkdkgen")" "$(peak_kb 1 generator.in /bin/true)" \
+  "" "$gen_ratio"
 
 say "Timing $LOOKUPS viewer lookups against cat of the deck file $LOOKUPS times..."
 read -r view_ms cat_ms < <(median_pair "$RUNS" ':' \
@@ -185,14 +214,19 @@ read -r view_ms cat_ms < <(median_pair "$RUNS" ':' \
 row "tkdkview: $LOOKUPS lookups vs cat of the deck file $LOOKUPS times" "$view_ms" "$cat_ms" 3 \
   "$(peak_kb 1 viewer.in "$BIN/tkdkview")" "$(peak_kb 1 /dev/null $cat_command)"
 
-say "Timing the deck file test over $SCAN_MB MB against grep ($SCAN_RUNS runs each)..."
-read -r scan_ms grep_ms < <(median_pair "$SCAN_RUNS" ':' \
-  "'$BIN/tkdkview' < scan.in > /dev/null" \
-  "grep -F -c CoTkDeCk BIG.TXT > /dev/null")
-scan_kb=$(peak_kb 3 scan.in "$BIN/tkdkview")
-grep_kb=$(peak_kb 3 /dev/null grep -F -c CoTkDeCk BIG.TXT)
-row "tkdkview: deck file test of a $SCAN_MB MB text vs grep -F -c" "$scan_ms" "$grep_ms" 1.5 \
-  "$scan_kb" "$grep_kb" $((8 * 1024))
+GREP=$(command -v grep)
+# scan_row TEXT INPUT WHAT: the deck file test of TEXT against grep -F -c on it.
+scan_row() {
+  local text=$1 input=$2 what=$3 scan_ms grep_ms scan_ratio
+  say "Timing the deck file test over $SCAN_MB MB of $what against grep in $SCAN_RUNS pairs..."
+  read -r scan_ms grep_ms scan_ratio < <(pair_ratio "$SCAN_RUNS" \
+    --in "$input" "$BIN/tkdkview" -- "$GREP" -F -c CoTkDeCk "$text")
+  row "tkdkview: deck file test of $SCAN_MB MB of $what vs grep -F -c" "$scan_ms" "$grep_ms" 0.95 \
+    "$(peak_kb 3 "$input" "$BIN/tkdkview")" "$(peak_kb 3 /dev/null "$GREP" -F -c CoTkDeCk "$text")" \
+    $((8 * 1024)) "$scan_ratio"
+}
+scan_row BIG.TXT scan.in "deck file lines"
+scan_row XS.TXT scan_x.in "lines of x"
 
 say "Timing the deleter run that removes one card against two cp runs with sync..."
 read -r del_ms cp_ms < <(median_pair "$RUNS" "$reset_deck; cp WITHOUT.DEK '#Ztktemp.xxx'" \
@@ -202,23 +236,25 @@ row "tkdkdel: one card removed vs two cp runs, each with sync" "$del_ms" "$cp_ms
   "$(eval "$reset_deck"; peak_kb 1 deleter.in "$BIN/tkdkdel")" \
   "$(eval "$reset_deck"; peak_kb 1 /dev/null cp DECK.DEK COPY.BAK)"
 
-say "Timing the check of a deck file against cat of it..."
-read -r check_ms cat_deck_ms < <(median_pair "$RUNS" ':' \
-  "'$BIN/tkdkcheck' CHECK.DEK > /dev/null" \
-  "cat CHECK.DEK > /dev/null")
+say "Timing the check of a deck file against cat of it in $RUNS pairs..."
+CAT=$(command -v cat)
+read -r check_ms cat_deck_ms check_ratio < <(pair_ratio "$RUNS" \
+  "$BIN/tkdkcheck" CHECK.DEK -- "$CAT" CHECK.DEK)
 row "tkdkcheck: a deck file with a card played vs cat of it" "$check_ms" "$cat_deck_ms" 2 \
-  "$(peak_kb 1 /dev/null "$BIN/tkdkcheck" CHECK.DEK)" "$(peak_kb 1 /dev/null cat CHECK.DEK)"
+  "$(peak_kb 1 /dev/null "$BIN/tkdkcheck" CHECK.DEK)" "$(peak_kb 1 /dev/null "$CAT" CHECK.DEK)" \
+  "" "$check_ratio"
 
-say "Timing the check of the $SCAN_MB MB text against grep ($SCAN_RUNS runs each)..."
-read -r big_ms big_grep_ms < <(median_pair "$SCAN_RUNS" ':' \
-  "'$BIN/tkdkcheck' BIG.TXT > /dev/null" \
-  "grep -F -c CoTkDeCk BIG.TXT > /dev/null")
-row "tkdkcheck: a $SCAN_MB MB text that is no deck file vs grep -F -c" "$big_ms" "$big_grep_ms" 1.5 \
-  "$(peak_kb 3 /dev/null "$BIN/tkdkcheck" BIG.TXT)" "$grep_kb" $((8 * 1024))
+say "Timing the check of $SCAN_MB MB of deck file lines against grep in $SCAN_RUNS pairs..."
+read -r big_ms big_grep_ms big_ratio < <(pair_ratio "$SCAN_RUNS" \
+  "$BIN/tkdkcheck" BIG.TXT -- "$GREP" -F -c CoTkDeCk BIG.TXT)
+row "tkdkcheck: $SCAN_MB MB of deck file lines, no deck file, vs grep -F -c" "$big_ms" \
+  "$big_grep_ms" 0.95 "$(peak_kb 3 /dev/null "$BIN/tkdkcheck" BIG.TXT)" \
+  "$(peak_kb 3 /dev/null "$GREP" -F -c CoTkDeCk BIG.TXT)" $((8 * 1024)) "$big_ratio"
 
 printf '\n| run | program median (ms) | baseline median (ms) | ratio | target | peak memory | result |\n'
 printf '|---|---:|---:|---:|---:|---|---|\n'
 printf '%s\n' "${rows[@]}"
-printf '\n%s, %s cores, %s\n' "$(uname -sr)" "$(nproc)" \
+printf '\n%s, %s, %s cores (load average %s), pinned to core %s, %s\n' "$(hostname)" \
+  "$(uname -sr)" "$CORES" "$(cut -d ' ' -f 1-3 /proc/loadavg)" "$CPU" \
   "$([ "$TIMER" = hyperfine ] && hyperfine --version || echo "bash $BASH_VERSION clock")"
 exit "$missed"

@@ -116,6 +116,7 @@ std::optional<std::string_view> file_name_of(std::string_view line) {
 
 // What a file records about how it was made: its Number and File Name lines.
 struct Identity {
+  bool regular = true;
   bool deck_file = false;
   bool number_found = false;
   std::optional<double> seed;
@@ -129,7 +130,11 @@ struct Identity {
 // lines after it. Raises the numbered error of a file that cannot be read.
 Identity read_identity(TextFiles& files, int channel, const std::string& path) {
   Identity identity;
-  files.open(path, FileMode::kInput, channel);
+  // A device or a fifo may never end; like the deck file test, only a regular file is read.
+  if (!files.open_regular(path, channel)) {
+    identity.regular = false;
+    return identity;
+  }
   // A file named by mistake can be huge: up to the magic line it is searched, not copied.
   if (!files.skip_past_line_holding(channel, kMagicText)) {
     files.close(channel);
@@ -430,7 +435,8 @@ void Check::classify(int number, const std::string& raw, LineRecord& record) {
 
 void Check::read_lines() {
   TextFiles files;
-  files.open(path_, FileMode::kInput, kDeckChannel);
+  // A file that is no regular file now has changed since the first reading; no line is read.
+  if (!files.open_regular(path_, kDeckChannel)) return;
   int number = 0;
   while (!files.at_end_of_file(kDeckChannel)) {
     std::string raw = files.read_line(kDeckChannel);
@@ -837,6 +843,10 @@ void Check::run() {
     report_.cannot_check = cannot_read(error);
     return;
   }
+  if (!identity.regular) {
+    report_.cannot_check = "it is no regular file (a folder, a device or a fifo)";
+    return;
+  }
   if (!identity.deck_file) {
     report_.cannot_check = "it is not a deck file (no line holds " + std::string(kMagicText) + ")";
     return;
@@ -924,7 +934,7 @@ std::optional<std::array<bool, kCardCount>> cards_of_same_deck(const std::string
       return std::nullopt;
     }
     std::array<bool, kCardCount> cards{};
-    files.open(path, FileMode::kInput, kChannel);
+    if (!files.open_regular(path, kChannel)) return std::nullopt;
     while (!files.at_end_of_file(kChannel)) {
       std::string raw = files.read_line(kChannel);
       std::string_view line = without_quote_marks(raw);

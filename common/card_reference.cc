@@ -1,7 +1,6 @@
 #include "common/card_reference.h"
 
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -150,11 +149,16 @@ double numeric_value(std::string_view text) {
 }
 
 std::int16_t round_to_int16(double value) {
-  if (!std::isfinite(value)) throw Error(kOverflow);
-  double below = std::floor(value);
+  // Every value outside this range rounds to one that does not fit (NaN and the infinities fail
+  // the test too), and inside it the whole part is exact in an int. Working in ints keeps libm
+  // out: the programs take the two functions they need from the static libm, whose floor and
+  // fmod would pull in the C library's internals.
+  if (!(value > -32769 && value < 32768)) throw Error(kOverflow);
+  int below = static_cast<int>(value);
+  if (below > value) --below;  // the floor of a negative value with a fraction
   double rest = value - below;
-  double rounded = below;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(below, 2.0) != 0)) rounded = below + 1;
+  int rounded = below;
+  if (rest > 0.5 || (rest == 0.5 && below % 2 != 0)) rounded = below + 1;
   if (rounded < -32768 || rounded > 32767) throw Error(kOverflow);
   return static_cast<std::int16_t>(rounded);
 }

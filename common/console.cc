@@ -1,6 +1,6 @@
 #include "common/console.h"
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 #include "common/answer.h"
@@ -235,8 +235,13 @@ std::string zone_padding(int column) {
 }
 
 std::string position_field(int position) {
-  char field[16];
-  std::snprintf(field, sizeof field, "%3d ", position);
+  // The number right-aligned in three columns, then a blank, as printf's "%3d " gives it.
+  char digits[16];
+  std::size_t length = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, position).ptr - digits);
+  std::string field(length < 3 ? 3 - length : 0, ' ');
+  field.append(digits, length);
+  field += ' ';
   return field;
 }
 

@@ -47,8 +47,9 @@ std::unique_ptr<ConsoleIo> make_system_console_io();
 
 /// Prepares the process before any file is opened.
 void prepare_process() noexcept;
-// Standard input, output and error that are closed are reopened on /dev/null, and a file size
-// limit reaches writes as a failure.
+// Standard input, output and error that are closed are reopened on /dev/null, a file size limit
+// reaches writes as a failure, and child processes can be waited for whatever the parent did
+// with SIGCHLD.
 
 }  // namespace tk
 

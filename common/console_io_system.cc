@@ -127,6 +127,7 @@ void prepare_process() noexcept {
   // A file size limit then shows up as a failed write (EFBIG, "Disk full"), and a closed pipe
   // as lost screen output, instead of a signal that kills the program.
   platform::ignore_file_size_and_pipe_signals();
+  platform::wait_for_children_as_usual();
 }
 
 }  // namespace tk

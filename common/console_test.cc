@@ -264,6 +264,13 @@ TEST(ConsoleFile, ItemsZonesAndLineEnds) {
          console.write_text_field(2, "", Ending::kLineEnd);
        },
        "201   card text  \r\n362 \r\n"},
+      {"position fields of every width are right-aligned in three columns",
+       [](Console& console) {
+         for (int position : {7, -5, 42, 1000, -123, -2147483647 - 1}) {
+           console.write_position_field(2, position, Ending::kJoined);
+         }
+       },
+       "  7  -5  42 1000 -123 -2147483648 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -42,15 +42,17 @@ void write_deck_lines(Console& console, const std::string& path, const std::stri
 
 // The regular file that writing to `name` would empty, reached directly or through symbolic
 // links, with its status; nothing when `name` reaches no such file (a new name, a device, a
-// fifo), which is then written in place.
+// fifo), which is then written in place. Raises 70 for a link that must not be followed.
 std::optional<ReplaceTarget> file_to_replace(const std::string& name) {
   std::optional<platform::FileStatus> old = platform::find_status(name);
   if (!old || old->kind != platform::FileKind::kRegular) return std::nullopt;
   std::string target;
   try {
     target = platform::follow_links(name);
-  } catch (const Error&) {
-    return std::nullopt;  // a link that cannot be followed is written through in place
+  } catch (const Error& e) {
+    // A link that another user may have planted in a shared folder is never written through.
+    if (e.code() == kPermissionDenied) throw;
+    return std::nullopt;  // a link that cannot be followed otherwise is written through in place
   }
   std::optional<platform::FileStatus> reached = platform::find_link_status(target);
   if (!reached || reached->kind != platform::FileKind::kRegular ||
@@ -140,7 +142,9 @@ std::optional<std::string> find_card_line(Console& console, const std::string& n
   return std::nullopt;
 }
 
-int rewrite_without(Console& console, const std::string& name, std::string_view key) {
+int rewrite_without(Console& console, const std::string& name, std::string_view key,
+                    std::string* written) {
+  if (written != nullptr) written->clear();
   console.files.open(std::string(kTemporaryDeckFile), FileMode::kOutput, kTemporaryChannel);
   try {
     console.files.close(kDeckChannel);
@@ -162,6 +166,7 @@ int rewrite_without(Console& console, const std::string& name, std::string_view 
       ++left_out;
     } else {
       console.write_item(kTemporaryChannel, line, Ending::kLineEnd);
+      if (written != nullptr) written->append(line).append("\r\n");
     }
   }
   console.files.close(kDeckChannel);

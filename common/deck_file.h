@@ -73,9 +73,11 @@ std::optional<std::string> find_card_line(Console& console, const std::string& n
 // The file stays open on channel 1 afterwards.
 
 /// Writes `name` without the card lines that hold `key` to "#Ztktemp.xxx"; returns how many.
-int rewrite_without(Console& console, const std::string& name, std::string_view key);
+int rewrite_without(Console& console, const std::string& name, std::string_view key,
+                    std::string* written = nullptr);
 // `name` is read afresh on channel 1 and the temporary deck file written on channel 2. Both are
-// closed at the end, and channel 2 is closed before a failure to open `name` is raised.
+// closed at the end, and channel 2 is closed before a failure to open `name` is raised. When
+// `written` is given, it gets the bytes written to "#Ztktemp.xxx".
 
 }  // namespace tk
 

@@ -332,10 +332,13 @@ TEST(DeckFileTest, RewriteWithoutLeavesOutEveryMatchingCardLine) {
     Console console(io);
     // The deck file test leaves the file open part way; the rewrite reads it from the start.
     ASSERT_TRUE(is_deck_file(console, "deck.dek")) << c.what;
-    EXPECT_EQ(rewrite_without(console, "deck.dek", c.key), c.count) << c.what;
+    std::string written = "left from before";
+    EXPECT_EQ(rewrite_without(console, "deck.dek", c.key, &written), c.count) << c.what;
     EXPECT_FALSE(console.files.is_open(1)) << c.what;
     EXPECT_FALSE(console.files.is_open(2)) << c.what;
     EXPECT_EQ(folder.read(std::string(kTemporaryDeckFile)), c.temporary) << c.what;
+    // What the search says it wrote is what the file holds.
+    EXPECT_EQ(written, c.temporary) << c.what;
     EXPECT_EQ(folder.read("deck.dek"), c.deck) << c.what;
     EXPECT_EQ(io.output(), "") << c.what;
   }

@@ -21,37 +21,23 @@ std::optional<std::string> read_file_bytes(const std::string& name) {
   return platform::read_to_end(file);
 }
 
-namespace {
-
-bool same_open_bytes(const platform::File& a, const platform::File& b) {
-  platform::FileStatus a_status = platform::status_of(a);
-  platform::FileStatus b_status = platform::status_of(b);
-  // Only regular files are compared: a fifo or a device has no bytes to hold still.
-  if (a_status.kind != platform::FileKind::kRegular ||
-      b_status.kind != platform::FileKind::kRegular || a_status.size != b_status.size) {
-    return false;
-  }
-  char a_buffer[4096];
-  char b_buffer[4096];
-  while (true) {
-    std::size_t a_got = platform::read_fully(a, a_buffer, sizeof a_buffer);
-    std::size_t b_got = platform::read_fully(b, b_buffer, sizeof b_buffer);
-    if (a_got != b_got) return false;
-    if (a_got == 0) return true;
-    if (std::memcmp(a_buffer, b_buffer, a_got) != 0) return false;
-  }
-}
-
-}  // namespace
-
-bool same_bytes(const std::string& a, const std::string& b) {
+bool file_holds(const std::string& name, std::string_view bytes) {
   try {
-    // Not waiting, so that a fifo in a name's place cannot hold the program at the open.
-    platform::File a_file =
-        platform::open_file(a, platform::OpenFor::kReading, platform::OpenWait::kNever);
-    platform::File b_file =
-        platform::open_file(b, platform::OpenFor::kReading, platform::OpenWait::kNever);
-    return same_open_bytes(a_file, b_file);
+    // Not waiting, so that a fifo in the name's place cannot hold the program at the open.
+    platform::File file =
+        platform::open_file(name, platform::OpenFor::kReading, platform::OpenWait::kNever);
+    // Only a regular file is compared: a fifo or a device has no bytes to hold still.
+    if (platform::status_of(file).kind != platform::FileKind::kRegular) return false;
+    // Read to its end, so that a file longer than `bytes` is told apart.
+    char buffer[4096];
+    std::size_t done = 0;
+    while (std::size_t got = platform::read_fully(file, buffer, sizeof buffer)) {
+      if (got > bytes.size() - done || std::memcmp(buffer, bytes.data() + done, got) != 0) {
+        return false;
+      }
+      done += got;
+    }
+    return done == bytes.size();
   } catch (const Error&) {
     return false;
   }
@@ -59,8 +45,12 @@ bool same_bytes(const std::string& a, const std::string& b) {
 
 void put_back_file(const std::string& name, const std::optional<std::string>& bytes) {
   if (!bytes) return platform::remove_file(name);
-  platform::File file = platform::open_file(name, platform::OpenFor::kWritingEmptied);
+  platform::File file = platform::open_file(name, platform::OpenFor::kWritingKept);
   platform::write_all(file, *bytes);
+  // A device or a pipe has no length to cut.
+  if (platform::status_of(file).kind == platform::FileKind::kRegular) {
+    platform::truncate_to(file, bytes->size());
+  }
   file.close();
 }
 

@@ -42,48 +42,45 @@ TEST(PutBackFile, RestoresLengthAndBytes) {
   }
 }
 
-struct SameBytesCase {
-  std::optional<std::string> a;  // the first file, or nothing when it does not exist
-  std::optional<std::string> b;
-  bool same;
+struct FileHoldsCase {
+  std::optional<std::string> file;  // the file, or nothing when it does not exist
+  std::string bytes;
+  bool holds;
 };
 
-// Whether the copy-back put the temporary deck file in place: equal bytes only, whatever the
-// buffer boundaries, and never for a file that is missing.
-TEST(SameBytes, EqualContentOnly) {
+// Whether a command left a file as the deleter expects it: equal bytes only, whatever the buffer
+// boundaries, and never for a file that is missing.
+TEST(FileHolds, EqualContentOnly) {
   const std::string big(10000, 'x');
-  const std::vector<SameBytesCase> cases = {
+  const std::vector<FileHoldsCase> cases = {
       {"A5H\r\n", "A5H\r\n", true},
       {"", "", true},
       {big, big, true},
+      {big + "x", "x" + big, true},
       {"A5H\r\n", "A5H\r\nA6H\r\n", false},
       {"A5H\r\nA6H\r\n", "A5H\r\n", false},
       {"A5H\r\n", "A6H\r\n", false},
       {big, big.substr(0, 9999) + "y", false},
-      {big + "x", "x" + big, true},
+      {big + "y", big, false},
+      {big, big + "y", false},
       {std::string("\0a", 2), std::string("\0b", 2), false},
       {std::nullopt, "", false},
-      {"", std::nullopt, false},
-      {std::nullopt, std::nullopt, false},
   };
-  for (const SameBytesCase& c : cases) {
+  for (const FileHoldsCase& c : cases) {
     TempFolder folder;
-    if (c.a) folder.write("a", *c.a);
-    if (c.b) folder.write("b", *c.b);
-    EXPECT_EQ(same_bytes(folder.file("a"), folder.file("b")), c.same)
-        << ::testing::PrintToString(c.a) << " / " << ::testing::PrintToString(c.b);
+    if (c.file) folder.write("a", *c.file);
+    EXPECT_EQ(file_holds(folder.file("a"), c.bytes), c.holds)
+        << ::testing::PrintToString(c.file) << " / " << ::testing::PrintToString(c.bytes);
   }
 }
 
-// A folder or a fifo in the deck file's place holds no bytes to compare.
-TEST(SameBytes, OnlyRegularFiles) {
+// A folder or a fifo in the file's place holds no bytes to compare.
+TEST(FileHolds, OnlyRegularFiles) {
   TempFolder folder;
-  folder.write("file", "");
   ASSERT_EQ(mkdir(folder.file("folder").c_str(), 0755), 0);
   ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0644), 0);
-  EXPECT_FALSE(same_bytes(folder.file("folder"), folder.file("file")));
-  EXPECT_FALSE(same_bytes(folder.file("fifo"), folder.file("file")));
-  EXPECT_FALSE(same_bytes(folder.file("file"), folder.file("fifo")));
+  EXPECT_FALSE(file_holds(folder.file("folder"), ""));
+  EXPECT_FALSE(file_holds(folder.file("fifo"), ""));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ void settle(const std::string& temporary, const ReplaceTarget& target) {
 }  // namespace
 
 void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix,
-                  const ContentWriter& write) {
+                  const ContentWriter& write, bool* replaced) {
+  if (replaced != nullptr) *replaced = false;
   const std::string folder = platform::folder_of(target.path);
   std::string made;
   try {
@@ -54,6 +55,7 @@ void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix
     return write(target.path, true);
   }
   temporary.keep();
+  if (replaced != nullptr) *replaced = true;
   // Flushing the folder makes the rename itself survive a crash.
   platform::flush_folder(folder);
 }

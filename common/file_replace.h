@@ -30,8 +30,10 @@ using ContentWriter = std::function<void(const std::string& path, bool in_place)
 
 /// Replaces the file of `target` by the content that `write` writes; raises a failure.
 void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix,
-                  const ContentWriter& write);
-// The temporary file's name starts with `temporary_prefix`; after a failure none is left.
+                  const ContentWriter& write, bool* replaced = nullptr);
+// The temporary file's name starts with `temporary_prefix`; after a failure none is left. With
+// `replaced` given, it tells whether the new content was in place when the failure came: then
+// only the flush of the folder after the rename failed, and the rename may not survive a crash.
 
 }  // namespace tk
 

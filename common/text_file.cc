@@ -1,21 +1,21 @@
+// The programs' text files on their channels: opening, buffered writing, and two readers of
+// lines. read_line copies one line at a time; skip_past_line_holding, the deck file test, passes
+// over whole buffers, because a file named by mistake as the deck file may be a 200 MB video that
+// must be turned down at grep's speed (the target of bench/run.sh). Both stand on the one-pass
+// vector searches of common/byte_search.h; the fuzz targets check the two readers against the
+// byte-by-byte model of fuzz/line_model.h, so the fast one cannot drift from the rules.
 #include "common/text_file.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "common/byte_search.h"
 #include "common/error.h"
 #include "common/platform/files.h"
 
@@ -23,59 +23,14 @@ namespace tk {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
-
 // Appending looks this far back from the end for a Ctrl-Z that marks the end of the text.
 constexpr std::uint64_t kEndMarkWindow = 128;
 
-// Reads and writes go through a buffer of this size, so a huge file never sits in memory.
-constexpr std::size_t kBufferSize = kReadBufferSize;
+// Written text is handed to the system in pieces of this size; a huge file never sits in memory.
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 // The longest line read_line returns; one byte more is error 5.
 constexpr std::size_t kMaxLineLength = 32767;
-
-// The four bytes that stop a line's ordinary run: NUL, LF, CR and Ctrl-Z.
-bool is_special(char byte) {
-  return byte == '\0' || byte == kLineFeed || byte == kCarriageReturn || byte == kCtrlZ;
-}
-
-// The first special byte in [begin, end), or end. All four are below 27, so eight bytes at a
-// time are first tested for any byte below 27; in text only the line ends (and the odd tab)
-// are, so a long run is passed over a word at a time.
-const char* find_special(const char* begin, const char* end) {
-  const char* p = begin;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      // The lowest flagged byte is the first below 27; bytes above it may be flagged wrongly,
-      // so they are looked at one by one.
-      std::uint64_t below = (word - kOnes * 27) & ~word & kHighBits;
-      if (below != 0) {
-        const char* word_end = p + 8;
-        for (p += std::countr_zero(below) / 8; p < word_end; ++p) {
-          if (is_special(*p)) return p;
-        }
-        continue;
-      }
-      p += 8;
-    }
-  }
-  for (; p < end; ++p) {
-    if (is_special(*p)) return p;
-  }
-  return end;
-}
-
-// The first `byte` in [begin, end), or end.
-const char* find_byte(const char* begin, const char* end, char byte) {
-  const void* found = std::memchr(begin, byte, static_cast<std::size_t>(end - begin));
-  return found != nullptr ? static_cast<const char*>(found) : end;
-}
 
 // Just after the last CR or LF in [begin, end): the start of the line that holds `end`, when
 // `begin` starts a line.
@@ -98,62 +53,55 @@ void check_line_lengths(const char* begin, const char* end) {
   }
 }
 
-#if defined(__x86_64__)
-// As the 16-byte loop of search_text, 32 places at a time, for processors that have AVX2. Moves
-// `begin` to where it stopped; returns the place found, or nullptr.
-__attribute__((target("avx2"))) const char* search_text_avx2(const char*& begin, const char* end,
-                                                             std::string_view text) {
-  const std::size_t size = text.size();
-  const __m256i first = _mm256_set1_epi8(text.front());
-  const __m256i last = _mm256_set1_epi8(text.back());
-  while (static_cast<std::size_t>(end - begin) >= size + 31) {
-    __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin));
-    __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + size - 1));
-    auto candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
-    while (candidates != 0) {
-      const char* place = begin + std::countr_zero(candidates);
-      if (std::memcmp(place, text.data(), size) == 0) return place;
-      candidates &= candidates - 1;
-    }
-    begin += 32;
+// The column after `bytes` are written at `column`: a CR sets it to 0, and each printable byte
+// (32 and up) moves it on. Only what follows the last CR counts; the bytes are counted eight at
+// a time: adding 0x60 to a byte's low seven bits carries into its high bit from 32 up.
+int column_after(int column, std::string_view bytes) {
+  if (bytes.empty()) return column;  // its data may be no pointer at all, which memrchr refuses
+  const void* last_return = ::memrchr(bytes.data(), kCarriageReturn, bytes.size());
+  if (last_return != nullptr) {
+    column = 0;
+    bytes.remove_prefix(
+        static_cast<std::size_t>(static_cast<const char*>(last_return) - bytes.data()) + 1);
   }
-  return nullptr;
+  constexpr std::uint64_t kLowSeven = 0x7f7f7f7f7f7f7f7fULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  int printable = 0;
+  while (bytes.size() >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data(), sizeof word);
+    std::uint64_t flags = (((word & kLowSeven) + 0x6060606060606060ULL) | word) & kHighBits;
+    // One bit per byte, summed by a multiplication into the top byte (popcount would be a call
+    // on processors that are not known to have the instruction).
+    printable += static_cast<int>(((flags >> 7) * 0x0101010101010101ULL) >> 56);
+    bytes.remove_prefix(8);
+  }
+  for (char byte : bytes) printable += static_cast<unsigned char>(byte) >= 32 ? 1 : 0;
+  return column + printable;
 }
-#endif
 
-// The first place in [begin, end) where `text` stands whole, or end.
-const char* search_text(const char* begin, const char* end, std::string_view text) {
-  const std::size_t size = text.size();
-  if (size == 0) return begin;
-#if defined(__x86_64__)
-  static const bool has_avx2 = __builtin_cpu_supports("avx2");
-  if (has_avx2) {
-    if (const char* place = search_text_avx2(begin, end, text)) return place;
+// The read buffer of an input channel. It starts on a page boundary: the system copies a file
+// into a buffer that does not start on a 64-byte boundary at a quarter of the speed, as
+// measured here (bench/README.md).
+class ReadBuffer {
+ public:
+  void resize(std::size_t size) {
+    bytes_.reset(new (kAlignment) char[size]);
+    size_ = size;
   }
-#endif
-#if defined(__SSE2__)
-  // Sixteen places at a time are tested for the text's first and last byte; the whole text is
-  // compared only where both agree.
-  const __m128i first = _mm_set1_epi8(text.front());
-  const __m128i last = _mm_set1_epi8(text.back());
-  while (static_cast<std::size_t>(end - begin) >= size + 15) {
-    __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
-    __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + size - 1));
-    auto candidates = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
-    while (candidates != 0) {
-      const char* place = begin + std::countr_zero(candidates);
-      if (std::memcmp(place, text.data(), size) == 0) return place;
-      candidates &= candidates - 1;
-    }
-    begin += 16;
-  }
-#endif
-  const void* found =
-      ::memmem(begin, static_cast<std::size_t>(end - begin), text.data(), text.size());
-  return found != nullptr ? static_cast<const char*>(found) : end;
-}
+  char* data() { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  char& operator[](std::size_t at) { return bytes_[at]; }
+  char operator[](std::size_t at) const { return bytes_[at]; }
+
+ private:
+  static constexpr std::align_val_t kAlignment{4096};
+  struct AlignedDelete {
+    void operator()(char* bytes) const { ::operator delete[](bytes, kAlignment); }
+  };
+  std::unique_ptr<char[], AlignedDelete> bytes_;
+  std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -168,12 +116,10 @@ struct TextFiles::Channel {
 
   // Input channels: the read buffer, and whether the text has ended (at the physical end or at
   // a Ctrl-Z, after which nothing is read).
-  std::vector<char> buffer;
+  ReadBuffer buffer;
   std::size_t position = 0;
   std::size_t length = 0;
   bool ended = false;
-  // Counts the refills, so that a search result over the buffer is known to be still valid.
-  std::uint64_t fills = 0;
   // How the latest line that read_line returned ended, and whether it had NULs.
   LineEnd last_end = LineEnd::kEndOfFile;
   bool dropped_nul = false;
@@ -304,7 +250,7 @@ bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel
   file->identity = status.identity;
   file->mode = mode;
   if (mode == FileMode::kInput) {
-    file->buffer.resize(kBufferSize);
+    file->buffer.resize(kFirstReadSize);
   } else {
     file->pending.reserve(kBufferSize);
   }
@@ -315,14 +261,7 @@ bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel
 void TextFiles::write(int channel, std::string_view bytes) {
   Channel& file = channel_at(channel);
   if (file.mode == FileMode::kInput) throw Error(kBadFileMode);
-  for (char ch : bytes) {
-    unsigned char byte = static_cast<unsigned char>(ch);
-    if (byte == kCarriageReturn) {
-      file.column = 0;
-    } else if (byte >= 32) {
-      ++file.column;
-    }
-  }
+  file.column = column_after(file.column, bytes);
   file.pending.append(bytes);
   if (file.pending.size() >= kBufferSize) {
     std::string out;
@@ -385,9 +324,12 @@ void TextFiles::close_all_quietly() noexcept {
 }
 
 bool TextFiles::refill(Channel& file) {
+  // Every byte of the buffer has been used by now, so a larger one loses nothing.
+  if (file.length == file.buffer.size() && file.buffer.size() < kReadBufferSize) {
+    file.buffer.resize(std::min(kReadBufferSize, 4 * file.buffer.size()));
+  }
   file.position = 0;
   file.length = 0;
-  ++file.fills;
   file.length = platform::read_some(file.file, file.buffer.data(), file.buffer.size());
   return file.length > 0;
 }
@@ -417,7 +359,7 @@ std::string TextFiles::read_line(int channel) {
     // Ordinary bytes are taken a run at a time; only the four special ones stop the run.
     const char* start = file.buffer.data() + file.position;
     const char* stop = file.buffer.data() + file.length;
-    const char* special = find_special(start, stop);
+    const char* special = find_line_byte(start, stop);
     std::size_t run = static_cast<std::size_t>(special - start);
     if (line.size() + run > kMaxLineLength) throw Error(kIllegalFunctionCall);
     line.append(start, run);
@@ -470,30 +412,18 @@ bool TextFiles::ended_at_end_mark(int channel) const {
 
 bool TextFiles::skip_past_line_holding(int channel, std::string_view text) {
   Channel& file = input_channel(channel);
-  // Once per refill: the Ctrl-Z that ends the text, and the first place of `text` before it.
-  // Neither moves while the buffer stays the same, and `text` cannot cross a line end, so the
-  // lines before that place cannot hold it, whatever way they are read.
-  std::uint64_t searched_fill = 0;
-  bool searched = false;
-  const char* end_mark = nullptr;
-  const char* hit = nullptr;
   while (!at_end_of_file(channel)) {
     const char* data = file.buffer.data();
     const char* start = data + file.position;  // always the start of a line
     const char* stop = data + file.length;
-    if (!searched || searched_fill != file.fills || hit < start) {
-      end_mark = find_byte(start, stop, kCtrlZ);
-      hit = search_text(start, end_mark, text);
-      searched_fill = file.fills;
-      searched = true;
-    }
-    // Up to the first NUL the lines are passed over where they stand; the line with the NUL,
-    // like a line that runs on into the next buffer, is read the ordinary way.
-    const char* plain_end = find_byte(start, end_mark, '\0');
-    if (hit < plain_end) {
-      const char* line_start = after_last_line_end(start, hit);
+    // One pass over the buffer finds the first place that matters: where the text stands, or
+    // the first NUL or Ctrl-Z. The text holds no line end, so the lines before that place
+    // cannot hold it, whatever way they are read.
+    const char* found = find_text_or_stop(start, stop, text);
+    if (found != stop && *found != '\0' && *found != kCtrlZ) {
+      const char* line_start = after_last_line_end(start, found);
       check_line_lengths(start, line_start);
-      const char* line_end = find_special(hit + text.size(), stop);
+      const char* line_end = find_line_byte(found + text.size(), stop);
       if (line_end == stop || *line_end == '\0') {
         // The rest of this line is read as read_line reads it, which also checks its length.
         file.position = static_cast<std::size_t>(line_start - data);
@@ -516,16 +446,18 @@ bool TextFiles::skip_past_line_holding(int channel, std::string_view text) {
       }
       return true;
     }
-    if (plain_end == end_mark && end_mark != stop) {
+    if (found != stop && *found == kCtrlZ) {
       // A Ctrl-Z ends the file, and no line before it holds the text.
-      check_line_lengths(start, end_mark);
-      file.position = static_cast<std::size_t>(end_mark - data);
+      check_line_lengths(start, found);
+      file.position = static_cast<std::size_t>(found - data);
       file.ended = true;
       return false;
     }
-    // When the buffer ends in a CR whose LF opens the next one, that LF is then passed over as
-    // an empty line, which cannot hold the text.
-    const char* line_start = after_last_line_end(start, plain_end);
+    // Up to the first NUL the lines are passed over where they stand; the line with the NUL,
+    // like a line that runs on into the next buffer, is read the ordinary way. When the buffer
+    // ends in a CR whose LF opens the next one, that LF is then passed over as an empty line,
+    // which cannot hold the text.
+    const char* line_start = after_last_line_end(start, found);
     check_line_lengths(start, line_start);
     file.position = static_cast<std::size_t>(line_start - data);
     if (file.position == file.length) continue;

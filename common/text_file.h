@@ -29,8 +29,12 @@ enum class LineEnd : unsigned char {
 /// The highest channel number a program uses.
 inline constexpr int kMaxChannel = 3;
 
-/// The size of an input channel's read buffer: the most of a file that is held at once.
-inline constexpr std::size_t kReadBufferSize = 64 * 1024;
+/// The size of an input channel's read buffer at its largest: the most of a file held at once.
+inline constexpr std::size_t kReadBufferSize = 256 * 1024;
+/// The size of an input channel's first read; each read that fills the buffer makes the next one
+/// four times larger, up to kReadBufferSize, so that a deck file takes one small read and a
+/// huge file is read in large pieces.
+inline constexpr std::size_t kFirstReadSize = 16 * 1024;
 
 /// The program's text files, each open under a channel number 1..3.
 class TextFiles {

@@ -40,10 +40,35 @@ struct ReadCase {
   std::vector<std::string> lines;
 };
 
+// Lines of 32767 bytes and one shorter last line, each ending in CR LF, that fill exactly `size`
+// bytes: with `size` one past the read buffer, the last CR is the buffer's last byte.
+ReadCase longest_lines_filling(std::size_t size) {
+  ReadCase filled{"", "", {}};
+  std::size_t full = (size - 2) / 32769;
+  for (std::size_t i = 0; i < full; ++i) filled.lines.push_back(std::string(32767, 'x'));
+  filled.lines.push_back(std::string(size - 2 - full * 32769, 'y'));
+  for (const std::string& line : filled.lines) filled.bytes += line + "\r\n";
+  return filled;
+}
+
 TEST(TextFilesTest, ReadLineSplitsLinesByTheReaderRules) {
   const std::string x(32767, 'x');
-  const std::string y(32766, 'y');
   const std::string a(21000, 'a');
+  const ReadCase split_cr_lf = longest_lines_filling(kFirstReadSize + 1);
+  const ReadCase one_buffer = longest_lines_filling(kFirstReadSize);
+  // The second buffer is four times the first.
+  const ReadCase split_at_second = longest_lines_filling(5 * kFirstReadSize + 1);
+  std::string a_lines;
+  std::vector<std::string> a_list;
+  while (a_lines.size() < kFirstReadSize) {
+    a_lines += a + "\r\n";
+    a_list.push_back(a);
+  }
+  a_list.push_back(std::string(5000, 'b'));
+  auto with = [](std::vector<std::string> lines, const std::string& last) {
+    lines.push_back(last);
+    return lines;
+  };
   const std::vector<ReadCase> cases = {
       {"empty file", "", {}},
       {"one empty line", "\r\n", {""}},
@@ -68,16 +93,15 @@ TEST(TextFilesTest, ReadLineSplitsLinesByTheReaderRules) {
        {"a\tb\x01\x0c\x19\x1b\x1f\x9a\xff c", "\x19\x1b"}},
       {"line longer than 255", std::string(300, 'q') + "\r\n", {std::string(300, 'q')}},
       // The CR is the last byte of the first buffer and its LF the first of the next.
-      {"CR LF split across buffers", x + "\r\n" + y + "\r\nend", {x, y, "end"}},
+      {"CR LF split across buffers", split_cr_lf.bytes + "end", with(split_cr_lf.lines, "end")},
+      {"CR LF split across the second and third buffers", split_at_second.bytes + "end",
+       with(split_at_second.lines, "end")},
       {"longest line", x, {x}},
-      {"line across buffers",
-       a + "\r\n" + a + "\r\n" + a + "\r\n" + std::string(5000, 'b'),
-       {a, a, a, std::string(5000, 'b')}},
+      {"line across buffers", a_lines + std::string(5000, 'b'), a_list},
       {"Ctrl-Z first in the next buffer",
-       x + "\r\n" + std::string(32765, 'z') +
-           "\r\n\x1a"
-           "junk\r\n",
-       {x, std::string(32765, 'z')}},
+       one_buffer.bytes + "\x1a"
+                          "junk\r\n",
+       one_buffer.lines},
   };
   for (const ReadCase& c : cases) {
     TempFolder folder;
@@ -141,7 +165,7 @@ std::string filler(std::size_t size) {
 }
 
 TEST(TextFilesTest, SkipPastLineHoldingStopsAfterTheFirstLineThatHoldsTheText) {
-  constexpr std::size_t kEdge = kReadBufferSize;
+  constexpr std::size_t kEdge = kFirstReadSize;
   const std::string nul(1, '\0');
   const std::vector<std::string> next = {"next"};
   struct Case {
@@ -225,7 +249,7 @@ TEST(TextFilesTest, SkipPastLineHoldingAgreesWithReadingLineByLine) {
                                            "line of text",
                                            filler(500),
                                            std::string(5000, 'y'),
-                                           std::string(kReadBufferSize - 3, 'z'),
+                                           std::string(kFirstReadSize - 3, 'z'),
                                            "\x1a"};
   std::uint32_t state = 12345;
   auto next_random = [&state](std::uint32_t bound) {
@@ -302,19 +326,26 @@ TEST(TextFilesTest, WrittenBytesAndColumns) {
   TextFiles files;
   files.open(folder.file("out.txt"), FileMode::kOutput, 2);
   std::vector<int> columns;
-  for (std::string_view piece : {"abc", "\t\n", "de", "\r",
-                                 "\x1b"
-                                 "fg",
-                                 "\xe9"}) {
+  // The last two pieces are long enough to be counted eight bytes at a time.
+  const std::vector<std::string_view> pieces = {"abc",
+                                                "\t\n",
+                                                "de",
+                                                "\r",
+                                                "\x1b"
+                                                "fg",
+                                                "\xe9",
+                                                "0123456789\t\x01\x9a\xff abcdefghij",
+                                                "xy\rabcdefghijklmnop\x7f\x80\x1f"};
+  std::string all;
+  for (std::string_view piece : pieces) {
     files.write(2, piece);
     columns.push_back(files.column(2));
+    all += piece;
   }
-  EXPECT_EQ(columns, (std::vector<int>{3, 3, 5, 0, 2, 3}));
+  EXPECT_EQ(columns, (std::vector<int>{3, 3, 5, 0, 2, 3, 26, 18}));
   files.close(2);
   EXPECT_FALSE(files.is_open(2));
-  EXPECT_EQ(folder.read("out.txt"),
-            "abc\t\nde\r\x1b"
-            "fg\xe9");
+  EXPECT_EQ(folder.read("out.txt"), all);
 }
 
 TEST(TextFilesTest, OneEmptyLineIsTwoBytes) {

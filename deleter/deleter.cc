@@ -79,11 +79,24 @@ void check_deck_file_name(const std::string& deck_file_name) {
   }
 }
 
+// The deck file's bytes, read to check a command against them; nothing when the deck file is
+// missing or no regular file (a fifo or a device holds no bytes still, and is never opened).
+std::optional<std::string> deck_bytes(const std::string& name) {
+  std::optional<platform::FileStatus> status = platform::find_status(name);
+  if (!status || status->kind != platform::FileKind::kRegular) return std::nullopt;
+  return read_file_bytes(name);
+}
+
 // A failed command has already told the user what went wrong, so the report follows it on the
-// screen as it stands, and the deleter stops as its trap does.
+// screen as it stands, and the deleter stops as its trap does. An interpreter that says it
+// copied is believed only when the backup then holds the bytes read before the copy (57).
 void make_backup(Console& console, const DeleterState& state) {
+  std::optional<std::string> deck = deck_bytes(state.deck_file_name);
   CommandOutcome outcome = run_command(console, backup_command(state.deck_file_name));
   if (!outcome.succeeded()) stop_with_report(console, command_failure_code(outcome));
+  if (!deck || !file_holds(std::string(kBackupFile), *deck)) {
+    stop_with_report(console, kDeviceIoError);
+  }
 }
 
 void start_deletion_log(Console& console, const DeleterState& state) {
@@ -109,9 +122,8 @@ void append_deletion_log(Console& console, std::string_view key) {
   }
 }
 
-// The deletion log must never list a card that is still in the deck: after a failure it gets
-// back the bytes it had before the key was appended. A failure to do so is an error raised
-// while another is being handled.
+// After a failed deletion the log gets back the bytes it had before the key was appended. A
+// failure to do so is an error raised while another is being handled.
 void put_back_deletion_log(Console& console, const std::optional<std::string>& saved,
                            int first_code) {
   try {
@@ -122,22 +134,71 @@ void put_back_deletion_log(Console& console, const std::optional<std::string>& s
   }
 }
 
-// A copy-back that failed may still have put the new deck file in place: the interpreter can
-// die or fail after its rename, while it flushes the folder. The log keeps the key exactly when
-// the deck file now holds the temporary deck file's bytes; the temporary deck file always lacks
-// at least one card line of the deck file as it was, so equal bytes mean the copy was made. A
-// deck file that cannot be read at this point counts as unchanged and the log is put back, the
-// safe side: a log that misses a card is less wrong than one that lists a card still in play.
-void settle_log_after_failed_copy_back(Console& console, const DeleterState& state,
-                                       const std::optional<std::string>& saved, int code) {
-  if (same_bytes(state.deck_file_name, std::string(kTemporaryDeckFile))) return;
-  put_back_deletion_log(console, saved, code);
+// A name and a text written as two joined items of one line, so that a long name moves the
+// text to the next line whole instead of breaking it.
+void write_name_and_line(Console& console, std::string_view name, std::string_view text) {
+  console.write_item(kScreen, name, Ending::kJoined);
+  console.write_line(text);
+}
+
+// The copy-back overwrites the deck file with what the search wrote, so both must be as the
+// search left them: another program may have edited or replaced the deck file since, and a
+// second deleter in this folder rewrites the temporary deck file at its own search. Returns
+// the name of the file that changed, as the messages show it, or nothing.
+std::optional<std::string> changed_since_search(const DeleterState& state) {
+  if (!state.searched_deck || !file_holds(state.deck_file_name, *state.searched_deck)) {
+    return deck_name(state);
+  }
+  if (!file_holds(std::string(kTemporaryDeckFile), state.written_temporary)) {
+    return std::string(kTemporaryDeckFile);
+  }
+  return std::nullopt;
+}
+
+// A copy-back that left the deck file neither as it was nor as the search wrote it (a command
+// that copied other bytes, or a write in place cut short) is undone from the bytes the search
+// read, and the user is told; where even that fails, the message names the files from which
+// the user can rebuild the deck file.
+void put_back_deck_file(Console& console, const DeleterState& state) {
+  try {
+    put_back_file(state.deck_file_name, state.searched_deck);
+  } catch (const Error&) {
+  }
+  if (file_holds(state.deck_file_name, *state.searched_deck)) {
+    write_name_and_line(console, deck_name(state),
+                        " Has Been Put Back as It Was Before This Deletion.");
+    return;
+  }
+  write_name_and_line(console, deck_name(state), " Could Not Be Put Back.");
+  console.write_line("ZOLDDECK.BAK Holds the Deck as It Was at the Start of This Run,");
+  console.write_line("CARDNUM.DEL Lists the Cards Removed Since,");
+  console.write_line(std::string(kTemporaryDeckFile) + " Holds It as It Is After This Deletion.");
+}
+
+// After a copy-back that failed, or that said it succeeded but left the deck file without the
+// bytes the search wrote: when the deck file holds them all the same, the copy was made and
+// the log keeps the key. Otherwise the deck file is made what it was, and the log too.
+void settle_after_failed_copy_back(Console& console, const DeleterState& state,
+                                   const std::optional<std::string>& saved_log, int code) {
+  if (file_holds(state.deck_file_name, state.written_temporary)) return;
+  // The search's bytes are known here (the confirmation checked them); without them nothing
+  // could be put back, and the deck file is never removed.
+  if (state.searched_deck && !file_holds(state.deck_file_name, *state.searched_deck)) {
+    put_back_deck_file(console, state);
+  }
+  put_back_deletion_log(console, saved_log, code);
 }
 
 // The confirmed deletion: the key goes into the log first, then the temporary deck file is
-// copied over the deck file. When the log cannot take the key, the copy-back never runs and the
-// log is put back; when the copy-back fails, the log follows what the deck file now holds.
+// copied over the deck file, and the copy is believed only when the deck file then holds what
+// the search wrote. When the log cannot take the key, the copy-back never runs and the log is
+// put back; when the copy-back fails, deck file and log are settled as above.
 void delete_card(Console& console, DeleterState& state) {
+  if (std::optional<std::string> changed = changed_since_search(state)) {
+    console.empty_line();
+    write_name_and_line(console, *changed, " Has Changed Since the Search; Nothing Was Deleted.");
+    return;
+  }
   std::optional<std::string> saved = read_file_bytes(std::string(kDeletionLog));
   try {
     append_deletion_log(console, state.card_entry);
@@ -151,12 +212,12 @@ void delete_card(Console& console, DeleterState& state) {
     outcome = run_command(console, copy_back_command(state.deck_file_name));
   } catch (const Error& e) {
     // A failed start leaves the deck file as it was; a failed wait may come after the copy.
-    settle_log_after_failed_copy_back(console, state, saved, e.code());
+    settle_after_failed_copy_back(console, state, saved, e.code());
     throw;
   }
-  if (!outcome.succeeded()) {
-    int code = command_failure_code(outcome);
-    settle_log_after_failed_copy_back(console, state, saved, code);
+  if (!outcome.succeeded() || !file_holds(state.deck_file_name, state.written_temporary)) {
+    int code = outcome.succeeded() ? kDeviceIoError : command_failure_code(outcome);
+    settle_after_failed_copy_back(console, state, saved, code);
     stop_with_report(console, code);
   }
   console.clear_screen();
@@ -196,10 +257,13 @@ void show_entry_error(Console& console, EntryError error, const std::string& ent
   console.empty_line();
 }
 
-// Leaves the card lines that hold the search key out of the temporary deck file.
+// Leaves the card lines that hold the search key out of the temporary deck file, and keeps what
+// it read and wrote to check both against before the copy-back.
 void search(Console& console, DeleterState& state) {
   state.opening_deck_file = true;
-  int count = rewrite_without(console, state.deck_file_name, state.card_entry);
+  state.searched_deck = deck_bytes(state.deck_file_name);
+  int count =
+      rewrite_without(console, state.deck_file_name, state.card_entry, &state.written_temporary);
   state.opening_deck_file = false;
   if (count > std::numeric_limits<std::int16_t>::max()) throw Error(kOverflow);
   state.match_count = static_cast<std::int16_t>(count);

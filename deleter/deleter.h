@@ -24,6 +24,10 @@ struct DeleterState {
   std::int16_t match_count = 0;
   /// True while the deck file is being opened for reading, where "File not found" is expected.
   bool opening_deck_file = false;
+  /// The deck file's bytes when the latest search began; nothing when they could not be read.
+  std::optional<std::string> searched_deck;
+  /// The bytes the latest search wrote to the temporary deck file.
+  std::string written_temporary;
 };
 
 /// The deleter's dialogue steps; each is run by run_step and names the step that follows.

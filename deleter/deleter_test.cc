@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +120,51 @@ TEST_F(DeleterRun, RemovesTwoCardsAndListsTheirKeys) {
   EXPECT_EQ(folder_.read("zolddeck.bak"), after);
   EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"201"}));
   EXPECT_EQ(lines_of(folder_.read("mydeck.dek")).size(), 167u);
+}
+
+// Started by a parent that ignores SIGCHLD, the deleter can still wait for its interpreter.
+TEST_F(DeleterRun, ParentThatIgnoresChildSignalsChangesNothing) {
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  options.ignore_child_signal = true;
+  RunResult result =
+      tk::testing::run_program("tkdkdel", folder_.path(), "mydeck.dek\na5h\ny\nq\n", options);
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kDeleted +
+                                   card_prompt("q") + closing()));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, 5, ""));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"A5H"}));
+}
+
+// In a sticky folder that anyone may write, another user has planted zolddeck.bak as a link to
+// a file of the player's: the backup refuses to write through it (70), and no file changes.
+TEST_F(DeleterRun, BackupLinkPlantedInASharedFolderIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting a link owned by another user needs root";
+  constexpr unsigned kUser = tk::testing::kUnprivilegedId;
+  TempFolder base;
+  ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(base.file("mine").c_str(), 0755), 0);
+  base.write("mine/notes.txt", "notes\n");
+  ASSERT_EQ(mkdir(base.file("shared").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(base.file("shared").c_str(), 01777), 0);
+  base.write("shared/mydeck.dek", deck_);
+  ASSERT_EQ(symlink("../mine/notes.txt", base.file("shared/zolddeck.bak").c_str()), 0);
+  for (const char* name : {"mine", "mine/notes.txt", "shared/mydeck.dek"}) {
+    ASSERT_EQ(lchown(base.file(name).c_str(), kUser, kUser), 0);
+  }
+  ASSERT_EQ(lchown(base.file("shared/zolddeck.bak").c_str(), kUser - 1, kUser - 1), 0);
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  options.unprivileged = true;
+  RunResult result =
+      tk::testing::run_program("tkdkdel", base.file("shared"), "mydeck.dek\na5h\ny\nq\n", options);
+  EXPECT_EQ(result.output, opening() + name_prompt("mydeck.dek") + stop_report(70));
+  EXPECT_EQ(result.error_output, "Permission denied - zolddeck.bak\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(base.read("mine/notes.txt"), "notes\n");
+  EXPECT_EQ(base.read("shared/mydeck.dek"), deck_);
+  EXPECT_FALSE(base.exists("shared/cardnum.del"));
 }
 
 struct EntryCase {
@@ -282,6 +328,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, OverflowStops,
                          ::testing::Values(StopCase{"99999", 6}, StopCase{"9E9", 6},
                                            StopCase{"A1E9H", 6}));
 
+// The count of card lines that hold the key is a 16-bit integer: 32767 of them are found and
+// asked about, one more is an overflow (6), and nothing is deleted.
+TEST(DeleterKeys, MoreCardLinesThanAnIntegerHoldsIsAnOverflow) {
+  for (int lines : {32767, 32768}) {
+    SCOPED_TRACE(lines);
+    TempFolder folder;
+    std::string deck = "CoTkDeCk\r\n";
+    for (int i = 0; i < lines; ++i) deck += "201 card\r\n";
+    folder.write("big.dek", deck);
+    RunResult result = run_deleter(folder, "big.dek\n201\ny\nq\n");
+    std::string start =
+        opening() + name_prompt("big.dek") + backed_up("BIG.DEK") + card_prompt("201");
+    EXPECT_EQ(result.output, lines == 32767 ? start + found("201", "BIG.DEK", "y") + kDeleted +
+                                                  card_prompt("q") + closing()
+                                            : start + stop_report(6));
+    EXPECT_EQ(result.status, lines == 32767 ? 0 : 1);
+    std::string after = folder.read("big.dek");
+    EXPECT_TRUE(after == (lines == 32767 ? "CoTkDeCk\r\n" : deck)) << after.size() << " bytes";
+    EXPECT_EQ(folder.read("cardnum.del"),
+              log_of("big.dek", lines == 32767 ? std::vector<std::string>{"201"}
+                                               : std::vector<std::string>{}));
+  }
+}
+
 struct NameCase {
   std::string input;
   std::string expected;  // the transcript after the opening banner
@@ -398,7 +468,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // A missing file reported by the interpreter is no missing deck file.
                       InterpreterFailure{"echo 'Cannot copy'\nexit 53\n", 53},
                       InterpreterFailure{"echo 'Cannot copy'\nexit 1\n", 57},
-                      InterpreterFailure{"echo 'Cannot copy'\nkill -KILL $$\n", 57}));
+                      // A signal's number is no error number, whatever the table holds for it.
+                      InterpreterFailure{"echo 'Cannot copy'\nkill -KILL $$\n", 57},
+                      InterpreterFailure{"echo 'Cannot copy'\nulimit -c 0\nkill -ABRT $$\n", 57},
+                      InterpreterFailure{"echo 'Cannot copy'\nulimit -c 0\nkill -BUS $$\n", 57},
+                      InterpreterFailure{"echo 'Cannot copy'\nkill -ALRM $$\n", 57},
+                      // An interpreter that says it copied is believed only when the backup
+                      // holds the deck file's bytes.
+                      InterpreterFailure{"echo 'Cannot copy'\nexit 0\n", 57},
+                      InterpreterFailure{"echo 'Cannot copy'\nprintf 'x' >zolddeck.bak\n", 57}));
+
+// The plainest of them: an interpreter that exits 0 and copies nothing.
+TEST_F(DeleterRun, InterpreterThatOnlySaysItCopiedStopsBeforeTheLoop) {
+  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\nq\n", "/bin/true");
+  EXPECT_EQ(result.output, opening() + name_prompt("mydeck.dek") + stop_report(57));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_FALSE(folder_.exists("zolddeck.bak"));
+  EXPECT_FALSE(folder_.exists("cardnum.del"));
+}
 
 // The real interpreter refuses to copy onto a folder: its message, on standard error, stays
 // above the report of its number.
@@ -513,6 +601,30 @@ INSTANTIATE_TEST_SUITE_P(
                        card_prompt("201") + found("201", "MYDECK.DEK", "y") + kClear +
                            "1 file copied.\n" + stop_report(57),
                        "201", kBackupCommand + kCopyBackCommand, std::vector<std::string>{"201"}},
+        // An interpreter that exits 0 is believed only when the deck file then holds the
+        // temporary deck file's bytes.
+        FailedDeletion{
+            "the interpreter says it copied, and did not",
+            "case \"$2\" in \"copy #Z\"*) exit 0;; esac\n", "a5h\ny\nq\n",
+            card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear + stop_report(57), "",
+            kBackupCommand + kCopyBackCommand, std::vector<std::string>{}},
+        FailedDeletion{
+            "the interpreter copies other bytes: the deck file is put back",
+            "if [ \"$(wc -l <commands)\" -ge 3 ]; then printf 'x\\r\\n' >mydeck.dek; exit 0; fi\n",
+            "250\ny\na5h\ny\nq\n",
+            card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted + card_prompt("a5h") +
+                found("A5H", "MYDECK.DEK", "y") + kClear +
+                "MYDECK.DEK Has Been Put Back as It Was Before This Deletion.\n" + stop_report(57),
+            "250", kBackupCommand + kCopyBackCommand + kCopyBackCommand,
+            std::vector<std::string>{"250"}},
+        FailedDeletion{
+            "the copy fails half way: the deck file is put back",
+            "case \"$2\" in \"copy #Z\"*) head -c 100 '#Ztktemp.xxx' >mydeck.dek; exit 61;; "
+            "esac\n",
+            "a5h\ny\nq\n",
+            card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                "MYDECK.DEK Has Been Put Back as It Was Before This Deletion.\n" + stop_report(61),
+            "", kBackupCommand + kCopyBackCommand, std::vector<std::string>{}},
         // The key cannot be appended: the copy-back never runs.
         FailedDeletion{"the deletion log cannot be written",
                        "case \"$2\" in \"copy #Z\"*) rm -f cardnum.del; mkdir cardnum.del;; esac\n",
@@ -525,11 +637,18 @@ INSTANTIATE_TEST_SUITE_P(
 // dialogue, and its "N" starts the whole flow again on another deck file.
 TEST_F(DeleterRun, DeckFileRemovedBetweenDeletions) {
   folder_.write("other.dek", deck_);
-  std::string interpreter =
-      recording_interpreter("case \"$2\" in \"copy #Z\"*) '" + program_path("tkcmd") +
-                            "' \"$@\" || exit; rm -f mydeck.dek; exit 0;; esac\n");
-  RunResult result =
-      run_deleter(folder_, "mydeck.dek\n250\ny\na5h\nN\nother.dek\na5h\ny\nq\n", interpreter);
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  tk::testing::RunningProgram deleter("tkdkdel", folder_.path(), options);
+  const std::string card_question =
+      "Enter the Number for the Card You Wish to Delete or Q to Quit: ";
+  deleter.answer_at("Please Enter Your Deck File Name: ", "mydeck.dek\n");
+  deleter.answer_at(card_question, "250\n");
+  deleter.answer_at("Confirm Deletion of the Card (Y or N): ", "y\n");
+  deleter.answer_at(card_question, "a5h\n");
+  ASSERT_EQ(std::remove(folder_.file("mydeck.dek").c_str()), 0);
+  deleter.answer_at("Do You Want to Quit (Y or N): ", "N\n");
+  RunResult result = deleter.finish("other.dek\na5h\ny\nq\n");
   EXPECT_EQ(result.output,
             session(card_prompt("250") + found("250", "MYDECK.DEK", "y") + kDeleted +
                     card_prompt("a5h") + does_not_exist("MYDECK.DEK", "N") +
@@ -540,6 +659,95 @@ TEST_F(DeleterRun, DeckFileRemovedBetweenDeletions) {
   EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
   EXPECT_EQ(folder_.read("other.dek"), without(deck_, 5, ""));
   EXPECT_EQ(folder_.read("cardnum.del"), log_of("other.dek", {"A5H"}));
+}
+
+// The interpreter leaves a folder where the deck file was: the deleter cannot put the deck file
+// back, and names the files that hold it before and after the deletion.
+TEST_F(DeleterRun, DeckFileThatCannotBePutBackIsNamedWithItsCopies) {
+  std::string interpreter = recording_interpreter(
+      "case \"$2\" in \"copy #Z\"*) rm mydeck.dek; mkdir mydeck.dek; exit 0;; esac\n");
+  RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\nq\n", interpreter);
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                                   "MYDECK.DEK Could Not Be Put Back.\n"
+                                   "ZOLDDECK.BAK Holds the Deck as It Was at the Start of This "
+                                   "Run,\n"
+                                   "CARDNUM.DEL Lists the Cards Removed Since,\n"
+                                   "#Ztktemp.xxx Holds It as It Is After This Deletion.\n" +
+                                   stop_report(57)));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+  EXPECT_EQ(folder_.read("#Ztktemp.xxx"), without(deck_, 5, ""));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+}
+
+const std::string kCardQuestion = "Enter the Number for the Card You Wish to Delete or Q to Quit: ";
+const std::string kConfirmQuestion = "Confirm Deletion of the Card (Y or N): ";
+
+// Runs the deleter on mydeck.dek up to the confirmation of `key`, with the real tkcmd.
+void run_to_confirmation(tk::testing::RunningProgram& deleter, const std::string& key) {
+  deleter.answer_at("Please Enter Your Deck File Name: ", "mydeck.dek\n");
+  deleter.answer_at(kCardQuestion, key + "\n");
+  deleter.answer_at(kConfirmQuestion, "y\n");
+}
+
+RunOptions with_tkcmd() {
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  return options;
+}
+
+// The deck file is edited in place, or replaced by another, while the deleter waits for the
+// confirmation: nothing is copied over it, the log stays as it was, the user is told, and the
+// next search reads the deck file as it is now.
+TEST_F(DeleterRun, DeckFileChangedSinceTheSearchIsNotOverwritten) {
+  struct ChangeCase {
+    const char* what;
+    bool replace;  // a new file renamed over the deck file, else the same file written anew
+  };
+  for (const ChangeCase& c : {ChangeCase{"edited", false}, ChangeCase{"replaced", true}}) {
+    SCOPED_TRACE(c.what);
+    folder_.write("mydeck.dek", deck_);
+    const std::string changed = deck_ + "a note the player added\r\n";
+    tk::testing::RunningProgram deleter("tkdkdel", folder_.path(), with_tkcmd());
+    run_to_confirmation(deleter, "a5h");
+    if (c.replace) {
+      folder_.write("new.dek", changed);
+      ASSERT_EQ(rename(folder_.file("new.dek").c_str(), folder_.file("mydeck.dek").c_str()), 0);
+    } else {
+      folder_.write("mydeck.dek", changed);
+    }
+    RunResult result = deleter.finish("a5h\ny\nq\n");
+    EXPECT_EQ(result.output,
+              session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") +
+                      "\nMYDECK.DEK Has Changed Since the Search; Nothing Was Deleted.\n" +
+                      card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kDeleted +
+                      card_prompt("q") + closing()));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(folder_.read("mydeck.dek"), without(changed, 5, ""));
+    EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"A5H"}));
+  }
+}
+
+// Two deleters in one folder share the temporary deck file: the second one's search rewrites
+// it while the first waits for its confirmation, so the first copies nothing; the second
+// deletes its card as usual.
+TEST_F(DeleterRun, TwoDeletersInOneFolderNeverCopyEachOthersSearch) {
+  tk::testing::RunningProgram first("tkdkdel", folder_.path(), with_tkcmd());
+  run_to_confirmation(first, "a5h");
+  tk::testing::RunningProgram second("tkdkdel", folder_.path(), with_tkcmd());
+  run_to_confirmation(second, "250");
+  RunResult first_result = first.finish("q\n");
+  RunResult second_result = second.finish("q\n");
+  EXPECT_EQ(first_result.output,
+            session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") +
+                    "\n#Ztktemp.xxx Has Changed Since the Search; Nothing Was Deleted.\n" +
+                    card_prompt("q") + closing()));
+  EXPECT_EQ(second_result.output, session(card_prompt("250") + found("250", "MYDECK.DEK", "y") +
+                                          kDeleted + card_prompt("q") + closing()));
+  EXPECT_EQ(first_result.status, 0);
+  EXPECT_EQ(second_result.status, 0);
+  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, 0, "250"));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {"250"}));
 }
 
 struct NamedDeck {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_file.h"
+
 namespace tk::fuzz {
 
 /// The longest line the reader returns; a longer one is error 5.
@@ -34,10 +36,25 @@ inline std::vector<std::string> model_lines(std::string_view bytes) {
   return lines;
 }
 
+/// Where find_line_byte stops, byte by byte: the first NUL, LF, CR or Ctrl-Z, or the end.
+inline std::size_t model_line_byte(std::string_view bytes) {
+  std::size_t at = bytes.find_first_of(std::string_view("\0\n\r\x1a", 4));
+  return at == std::string_view::npos ? bytes.size() : at;
+}
+
+/// Where find_text_or_stop stops, byte by byte: the first NUL or Ctrl-Z, or the first place where
+/// the whole text stands, whichever comes first; the end when there is neither.
+inline std::size_t model_text_or_stop(std::string_view bytes, std::string_view text) {
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\0' || bytes[at] == '\x1a' || bytes.substr(at).starts_with(text)) return at;
+  }
+  return bytes.size();
+}
+
 /// Builds the file a target reads from its input. The first byte chooses a shape: mostly the
 /// rest as it is; one time in sixteen the rest after short lines that put it across the edge of
-/// the reader's 64 KiB buffer, and one time in sixteen the rest after a run of bytes with no
-/// line end close to the longest line. The large shapes are slow to read, hence rare.
+/// the reader's first buffer (kFirstReadSize), and one time in sixteen the rest after a run of
+/// bytes with no line end close to the longest line. The large shapes are slow to read, hence rare.
 inline std::string shaped_file(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return {};
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -45,7 +62,7 @@ inline std::string shaped_file(const std::uint8_t* data, std::size_t size) {
   unsigned amount = data[0] / 16;  // 0..15
   std::string file;
   if (shape == 1) {
-    std::size_t padding = 65536 - 3 * amount;
+    std::size_t padding = kFirstReadSize - 3 * amount;
     std::string line(62, 'x');
     line += "\r\n";
     while (file.size() + line.size() <= padding) file += line;

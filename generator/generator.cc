@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/card_reference.h"
 #include "common/deck_file.h"
 #include "common/program.h"
 #include "generator/catalogue.h"
@@ -126,6 +127,20 @@ Step existence_test(Console& console, GeneratorState& state) {
   return Step::kFileExists;
 }
 
+// The existing file may hold months of a game, so any answer that says no keeps it: one whose
+// first character after blanks is N or n, as "no" is. An empty answer says nothing and is asked
+// again; Y and every other answer overwrite.
+bool overwrite_answer(Console& console) {
+  while (true) {
+    std::string typed = console.ask_text("Do You Want to Overwrite It? (Y or N): ", false);
+    std::string_view answer = trim_blanks(typed);
+    if (answer.empty()) continue;
+    if (answer.front() != 'N' && answer.front() != 'n') return true;
+    console.clear_screen();
+    return false;
+  }
+}
+
 Step file_exists(Console& console, const GeneratorState& state) {
   console.clear_screen();
   console.empty_line();
@@ -133,11 +148,7 @@ Step file_exists(Console& console, const GeneratorState& state) {
   console.write_item(kScreen, upper_case(state.name), Ending::kJoined);
   console.write_item(kScreen, " Exists.", Ending::kLineEnd);
   console.empty_line();
-  if (answer_is(console.ask_text("Do You Want to Overwrite It? (Y or N): ", false), "N")) {
-    console.clear_screen();
-    return Step::kNamePrompt;
-  }
-  return Step::kWriting;
+  return overwrite_answer(console) ? Step::kWriting : Step::kNamePrompt;
 }
 
 Step writing(Console& console, const GeneratorState& state) {

@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -285,7 +286,7 @@ TEST(GeneratorTest, ExistingFile) {
            leaving(),
        0, before},
   };
-  for (const char* answer : {"y", "Y", "x", "no", ""}) {
+  for (const char* answer : {"y", "Y", "x", "yes", "\"  y\""}) {
     cases.push_back({"overwrite",
                      before,
                      std::string("1\ngame1.dek\n") + answer + "\n",
@@ -293,6 +294,29 @@ TEST(GeneratorTest, ExistingFile) {
                      0,
                      {{"game1.dek", deck}}});
   }
+  // An answer that says no keeps the file as N does, whatever follows its N.
+  for (const char* answer : {"no", "No", "nope", "\"  no\""}) {
+    cases.push_back({"kept", before, std::string("1\ngame1.dek\n") + answer + "\n\ny\n",
+                     start + file_exists("GAME1.DEK", answer) + "\f" + name_question("") +
+                         name_missing("y") + leaving(),
+                     0, before});
+  }
+  // An empty answer, blanks or two double quotes, is no answer: the question comes again.
+  cases.push_back(
+      {"empty answers asked again, then n", before, "1\ngame1.dek\n\n   \n\"\"\nn\n\ny\n",
+       start + file_exists("GAME1.DEK", "") + "Do You Want to Overwrite It? (Y or N):    \n" +
+           "Do You Want to Overwrite It? (Y or N): \"\"\n" +
+           "Do You Want to Overwrite It? (Y or N): n\n" + "\f" + name_question("") +
+           name_missing("y") + leaving(),
+       0, before});
+  cases.push_back({"empty answer asked again, then y",
+                   before,
+                   "1\ngame1.dek\n\ny\n",
+                   start + file_exists("GAME1.DEK", "") +
+                       "Do You Want to Overwrite It? (Y or N): y\n" +
+                       final_message("GAME1.DEK", " 1 "),
+                   0,
+                   {{"game1.dek", deck}}});
   run_cases(cases);
 }
 
@@ -530,6 +554,71 @@ TEST(GeneratorTest, OverwritingReplacesTheOldDeckFileWhole) {
     EXPECT_EQ(st.st_mode & 07777, c.mode);
     ASSERT_EQ(chmod(folder.path().c_str(), 0700), 0);
   }
+}
+
+// A deck file whose group is not the user's own keeps it, owner unchanged, when overwritten.
+TEST(GeneratorTest, OverwrittenDeckFileKeepsItsGroup) {
+  std::optional<gid_t> group = tk::testing::another_group();
+  if (!group) GTEST_SKIP() << "the user belongs to no second group";
+  TempFolder folder;
+  folder.write("GAME.DEK", "old\r\n");
+  ASSERT_EQ(chmod(folder.file("GAME.DEK").c_str(), 0640), 0);
+  ASSERT_EQ(chown(folder.file("GAME.DEK").c_str(), static_cast<uid_t>(-1), *group), 0);
+  RunResult run = tk::testing::run_program("tkdkgen", folder.path(), "2\nGAME.DEK\ny\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(folder_contents(folder), (Files{{"GAME.DEK", deck_file("GAME.DEK", 2, " 2 ")}}));
+  struct stat st;
+  ASSERT_EQ(stat(folder.file("GAME.DEK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, *group);
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// In a sticky folder that anyone may write, another user plants the deck file's name as a link
+// to a file of the player's: overwriting it is refused with 70, and no file changes. Where the
+// system's own protection of such links is on, the existence test is refused already.
+TEST(GeneratorTest, LinkPlantedInASharedFolderIsNotWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting a link owned by another user needs root";
+  constexpr unsigned kUser = tk::testing::kUnprivilegedId;
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  make_files(folder, {{"MINE", kFolderMark},
+                      {"MINE/NOTES", "notes\r\n"},
+                      {"SHARED", kFolderMark},
+                      {"SHARED/GAME.DEK", kLinkMark + "../MINE/NOTES"}});
+  ASSERT_EQ(chmod(folder.file("SHARED").c_str(), 01777), 0);
+  for (const char* name : {"MINE", "MINE/NOTES"}) {
+    ASSERT_EQ(lchown(folder.file(name).c_str(), kUser, kUser), 0);
+  }
+  ASSERT_EQ(lchown(folder.file("SHARED/GAME.DEK").c_str(), kUser - 1, kUser - 1), 0);
+  const bool protected_links = tk::testing::read_file("/proc/sys/fs/protected_symlinks") == "1\n";
+  RunOptions options;
+  options.unprivileged = true;
+  RunResult run =
+      tk::testing::run_program("tkdkgen", folder.file("SHARED"), "2\nGAME.DEK\ny\n", options);
+  EXPECT_EQ(run.output, banner() + seed_question("2") + name_question("GAME.DEK") +
+                            (protected_links ? "" : file_exists("GAME.DEK", "y")) +
+                            "Unrecoverable error-- 70 \nHit any key to return to system\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(folder_contents(folder), (Files{{"MINE", kFolderMark},
+                                            {"MINE/NOTES", "notes\r\n"},
+                                            {"SHARED", kFolderMark},
+                                            {"SHARED/GAME.DEK", kLinkMark + "../MINE/NOTES"}}));
+}
+
+// The new deck file is renamed into place, but its folder cannot be opened to flush the rename
+// to the disk: the rename may not survive a power cut, so the run reports it.
+TEST(GeneratorTest, FolderThatCannotBeFlushedIsReported) {
+  TempFolder folder;
+  folder.write("GAME.DEK", "old\r\n");
+  RunOptions options;
+  options.fault = "open-folder . 1 EIO";
+  RunResult run = tk::testing::run_program("tkdkgen", folder.path(), "2\nGAME.DEK\ny\n", options);
+  EXPECT_EQ(run.output, banner() + seed_question("2") + name_question("GAME.DEK") +
+                            file_exists("GAME.DEK", "y") +
+                            "Unrecoverable error-- 57 \nHit any key to return to system\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(folder_contents(folder), (Files{{"GAME.DEK", deck_file("GAME.DEK", 2, " 2 ")}}));
 }
 
 }  // namespace

@@ -46,11 +46,17 @@ int draw_index(std::uint32_t state) {
 }
 
 void shuffle(DeckArray& deck, RandomGenerator& random) {
+  // Two steps of the generator at once, S2 = A*A*S + (A*C + C) modulo 2^24, so that each swap's
+  // second draw does not wait for its first: the same states, in half the time.
+  constexpr std::uint64_t kTwoStepMultiplier = (kMultiplier * kMultiplier) & kStateMask;
+  constexpr std::uint64_t kTwoStepIncrement = (kMultiplier * kIncrement + kIncrement) & kStateMask;
+  std::uint64_t state = random.state;
   for (int step = 1; step <= kSwapSteps; ++step) {
-    int first = draw_index(draw(random));
-    int second = draw_index(draw(random));
-    std::swap(deck[first - 1], deck[second - 1]);
+    auto first = static_cast<std::uint32_t>((state * kMultiplier + kIncrement) & kStateMask);
+    state = (state * kTwoStepMultiplier + kTwoStepIncrement) & kStateMask;
+    std::swap(deck[draw_index(first) - 1], deck[draw_index(static_cast<std::uint32_t>(state)) - 1]);
   }
+  random.state = static_cast<std::uint32_t>(state);
 }
 
 DeckArray shuffled_deck(double seed) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,25 @@ TEST(ShuffleTest, IndexBoundariesAreExact) {
       {16673652, 161}, {16673653, 162}, {16777215, 162},
   };
   for (const Case& c : cases) EXPECT_EQ(draw_index(c.state), c.index) << c.state;
+}
+
+TEST(ShuffleTest, TheShuffleMakesTheSwapsOfTwoDrawsAStep) {
+  for (int n = -300; n <= 300; ++n) {
+    double seed = n * 109.2267 + 0.5;
+    RandomGenerator fast, step_by_step;
+    seed_random(fast, seed);
+    seed_random(step_by_step, seed);
+    DeckArray deck = identity_deck();
+    DeckArray expected = identity_deck();
+    shuffle(deck, fast);
+    for (int step = 0; step < kSwapSteps; ++step) {
+      int first = draw_index(draw(step_by_step));
+      int second = draw_index(draw(step_by_step));
+      std::swap(expected[first - 1], expected[second - 1]);
+    }
+    ASSERT_EQ(deck, expected) << seed;
+    ASSERT_EQ(fast.state, step_by_step.state) << seed;
+  }
 }
 
 TEST(ShuffleTest, EverySeedGivesAPermutation) {

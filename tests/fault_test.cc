@@ -4,6 +4,7 @@
 // whole afterwards (the old version, or the new one after a deletion) and the transcript says
 // what happened.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -263,6 +265,61 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == ' ') ch = '_';
       return name;
     });
+
+// The copy-back fails, and the deleter is killed while it puts the deletion log back: the log
+// holds its old bytes, or the key still appended, and never less.
+TEST_F(DeckFolder, KillWhileTheLogIsPutBackLosesNothing) {
+  RunOptions options;
+  options.environment = {"COMSPEC=" + interpreter("echo 'Access denied'\nexit 70")};
+  // The first time the log is cut is its start; the second is its put-back.
+  options.fault = "shorten cardnum.del 2 kill";
+  RunResult result = run_program("tkdkdel", folder_.path(), "mydeck.dek\na5h\ny\nq\n", options);
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                                   "Access denied\n"));
+  EXPECT_EQ(result.status, 128 + SIGKILL);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+}
+
+// In a folder that takes no new file the copy-back is written into the deck file itself, and
+// the disk fills on the way: tkcmd puts the old bytes back and says so, the deleter finds the
+// deck file as the search read it, puts the log back and stops.
+TEST_F(DeckFolder, InPlaceCopyBackThatFailsLeavesTheDeckFileWhole) {
+  for (const char* name : {"zolddeck.bak", "cardnum.del", "#Ztktemp.xxx"}) folder_.write(name, "");
+  // The limit binds the copy-back alone, in blocks of 512 bytes: the new deck file is larger.
+  std::string comspec = interpreter("ulimit -f 8\nexec \"$tkcmd\" \"$@\"");
+  folder_.share_with_unprivileged();
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0555), 0);
+  RunResult result = run_deleter("mydeck.dek\na5h\ny\nq\n", comspec, true);
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                                   stop_report(61)));
+  EXPECT_EQ(result.error_output, "Disk full - mydeck.dek (its old content was put back)\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+}
+
+// The deck file goes away between two lookups in file mode: the card found before is written
+// to the card output file, with its count, before the viewer says that the deck file is gone.
+TEST_F(DeckFolder, ViewerWritesTheCardsFoundBeforeTheDeckFileWentAway) {
+  RunningProgram viewer("tkdkview", folder_.path());
+  viewer.answer_at("Please Enter Your Deck File Name: ", "mydeck.dek\n");
+  viewer.answer_at("Enter Output Type, S (Screen), F (File), B (Both): ", "f\n");
+  viewer.answer_at("or Return for Default File <CARDS.TK> : ", "\n");
+  viewer.answer_at("Enter the Number for the Card You Wish to View: ", "201\n");
+  viewer.answer_at("Enter the Next Number or Return to Exit: ", "a1h\n");
+  ASSERT_EQ(std::remove(folder_.file("mydeck.dek").c_str()), 0);
+  RunResult result = viewer.finish("y\n");
+  EXPECT_EQ(result.output,
+            screens::start("mydeck.dek", "MYDECK.DEK", "f") + screens::output_file_prompt("") +
+                screens::will_be_used("CARDS.TK") + screens::first_prompt("201") +
+                screens::found("201") + screens::next_prompt("a1h", false) +
+                screens::written(1, "CARDS.TK") + "File MYDECK.DEK Not Found.\n\n" +
+                "Do you Wish to Leave the Program (Y or N): y\n\n" + screens::closing());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read("CARDS.TK"),
+            screens::file_header("MYDECK.DEK") + card_line(deck_, "201") + "\r\n");
+}
 
 // ---- Input that ends at a question ----
 

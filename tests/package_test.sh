@@ -124,6 +124,15 @@ for program in games/tkdkgen games/tkdkview games/tkdkdel games/tkdkcheck libexe
   same "$scratch/version.expected" "$scratch/version" "installed ${program##*/} --version"
 done
 
+# Parts of the static libm are linked in; one that used the C library's private symbols (errno,
+# say) would tie the package to one exact version of libc6.
+for program in "$root/usr/bin/tkdkgen" "$root/usr/bin/tkdkview" "$root/usr/bin/tkdkdel" \
+    "$root/usr/libexec/talvek/tkcmd"; do
+  if objdump -T "$program" | grep -q GLIBC_PRIVATE; then
+    fail "$(basename "$program") uses private symbols of the C library"
+  fi
+done
+
 # Each dialogue runs twice, with the unpacked program and with the one of the build folder, in
 # folders of their own: an installed program behaves as the one that the tests check.
 mkdir "$scratch/installed" "$scratch/built"

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -86,6 +88,16 @@ std::string read_file(const std::string& path) {
   return bytes.str();
 }
 
+std::optional<gid_t> another_group() {
+  if (geteuid() == 0) return static_cast<gid_t>(kUnprivilegedId);
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  int count = getgroups(static_cast<int>(groups.size()), groups.data());
+  for (int i = 0; i < count; ++i) {
+    if (groups[i] != getegid()) return groups[i];
+  }
+  return std::nullopt;
+}
+
 HeldFifo::HeldFifo(const std::string& path) {
   EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0) << std::strerror(errno);
   // Opened for reading too, the open does not wait for a reader.
@@ -126,19 +138,38 @@ std::vector<std::string> build_environment(const RunOptions& options) {
     if (!removed(entry)) entries.push_back(entry);
   }
   for (const auto& set : options.environment) entries.push_back(set);
+  if (!options.fault.empty()) {
+    // The fault library comes first; a sanitizer's runtime then does not insist on that place.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    entries.push_back(std::string("LD_PRELOAD=") + TK_FAULT_SHIM);
+    entries.push_back("TK_FAULT=" + options.fault);
+    entries.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                      ":verify_asan_link_order=0");
+  }
   return entries;
 }
 
 }  // namespace
 
-RunResult run_program(const std::string& name, const std::string& folder, const std::string& input,
-                      const RunOptions& options) {
-  RunResult result;
+namespace {
+
+// A started program: its id and our ends of its three standard pipes.
+struct Started {
+  pid_t pid = -1;
+  int in = -1;
+  int out = -1;
+  int err = -1;
+};
+
+// Starts program `name` in `folder` with its standard input, output and error on pipes; false,
+// after failing the test, when it cannot be started.
+bool start_program(const std::string& name, const std::string& folder, const RunOptions& options,
+                   Started& started) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
       pipe2(err_pipe, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return result;
+    return false;
   }
   // A pipe that stays open only until the exec: a child that cannot start writes the failed
   // step and its errno there, and a successful exec closes it unread.
@@ -147,7 +178,7 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
-    return result;
+    return false;
   }
 
   // Everything the child needs is made before the fork: between fork and exec it may only make
@@ -176,6 +207,11 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
       // dup2 onto the same number would leave the close-on-exec flag set.
       if (from[target] == target ? fcntl(target, F_SETFD, 0) != 0 : dup2(from[target], target) < 0)
         fail(0);
+    }
+    if (options.ignore_child_signal) {
+      struct sigaction ignore = {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGCHLD, &ignore, nullptr);
     }
     // Groups first, then the group, then the user: after setuid nothing else may be changed.
     if (drop_root && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
@@ -212,64 +248,142 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
     close(in_pipe[1]);
     close(out_pipe[0]);
     close(err_pipe[0]);
-    return result;
-  }
-
-  // Feed the input and drain both outputs together, so that no pipe fills up and blocks.
-  std::size_t written = 0;
-  int in_fd = in_pipe[1];
-  if (input.empty()) {
-    close(in_fd);
-    in_fd = -1;
+    return false;
   }
   signal(SIGPIPE, SIG_IGN);
-  bool out_open = true, err_open = true;
-  while (out_open || err_open) {
+  started = Started{pid, in_pipe[1], out_pipe[0], err_pipe[0]};
+  return true;
+}
+
+void close_input(Started& program) {
+  if (program.in >= 0) close(program.in);
+  program.in = -1;
+}
+
+// Feeds `input` from `written` on and drains both outputs together, so that no pipe fills up
+// and blocks. Stops when both outputs have ended, or, with `until`, as soon as all the input is
+// given and the output, grown past `mark` bytes, ends with `until`; that is true when it
+// stopped so, false after `timeout_ms` of silence without it (-1: no limit). With
+// `close_at_end` the input is closed once given.
+bool exchange(Started& program, const std::string& input, std::size_t& written, bool close_at_end,
+              RunResult& result, const std::string* until = nullptr, std::size_t mark = 0,
+              int timeout_ms = -1) {
+  if (close_at_end && written == input.size()) close_input(program);
+  while (program.out >= 0 || program.err >= 0) {
+    if (until != nullptr && written == input.size() && result.output.size() > mark &&
+        result.output.ends_with(*until)) {
+      return true;
+    }
     pollfd fds[3];
     int n = 0;
     int out_index = -1, err_index = -1, in_index = -1;
-    if (out_open) fds[out_index = n++] = {out_pipe[0], POLLIN, 0};
-    if (err_open) fds[err_index = n++] = {err_pipe[0], POLLIN, 0};
-    if (in_fd >= 0) fds[in_index = n++] = {in_fd, POLLOUT, 0};
-    if (poll(fds, n, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
+    if (program.out >= 0) fds[out_index = n++] = {program.out, POLLIN, 0};
+    if (program.err >= 0) fds[err_index = n++] = {program.err, POLLIN, 0};
+    if (program.in >= 0 && written < input.size()) fds[in_index = n++] = {program.in, POLLOUT, 0};
+    int ready = poll(fds, n, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
     char buffer[4096];
     if (out_index >= 0 && fds[out_index].revents) {
-      ssize_t got = read(out_pipe[0], buffer, sizeof buffer);
-      if (got > 0)
+      ssize_t got = read(program.out, buffer, sizeof buffer);
+      if (got > 0) {
         result.output.append(buffer, got);
-      else
-        out_open = false;
-    }
-    if (err_index >= 0 && fds[err_index].revents) {
-      ssize_t got = read(err_pipe[0], buffer, sizeof buffer);
-      if (got > 0)
-        result.error_output.append(buffer, got);
-      else
-        err_open = false;
-    }
-    if (in_index >= 0 && fds[in_index].revents) {
-      ssize_t put = ::write(in_fd, input.data() + written, input.size() - written);
-      if (put > 0) written += put;
-      if (put <= 0 || written == input.size()) {
-        close(in_fd);
-        in_fd = -1;
+      } else {
+        close(program.out);
+        program.out = -1;
       }
     }
+    if (err_index >= 0 && fds[err_index].revents) {
+      ssize_t got = read(program.err, buffer, sizeof buffer);
+      if (got > 0) {
+        result.error_output.append(buffer, got);
+      } else {
+        close(program.err);
+        program.err = -1;
+      }
+    }
+    if (in_index >= 0 && fds[in_index].revents) {
+      ssize_t put = ::write(program.in, input.data() + written, input.size() - written);
+      if (put > 0) written += put;
+      if (put <= 0) written = input.size();  // the program no longer reads
+      if (close_at_end && written == input.size()) close_input(program);
+    }
   }
-  if (in_fd >= 0) close(in_fd);
-  close(out_pipe[0]);
-  close(err_pipe[0]);
+  return until == nullptr;
+}
+
+// Closes what is left open and waits for the program's end; its status goes into `result`.
+void wait_for_end(Started& program, RunResult& result) {
+  close_input(program);
+  std::size_t none = 0;
+  exchange(program, "", none, true, result);
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  while (waitpid(program.pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
+  program.pid = -1;
   if (WIFEXITED(wstatus))
     result.status = WEXITSTATUS(wstatus);
   else if (WIFSIGNALED(wstatus))
     result.status = 128 + WTERMSIG(wstatus);
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& name, const std::string& folder, const std::string& input,
+                      const RunOptions& options) {
+  RunResult result;
+  Started program;
+  if (!start_program(name, folder, options, program)) return result;
+  std::size_t written = 0;
+  exchange(program, input, written, true, result);
+  wait_for_end(program, result);
   return result;
+}
+
+struct RunningProgram::Process {
+  Started program;
+  RunResult result;
+  std::string input;
+  std::size_t written = 0;
+  // The output's length when the latest answer was given: the next prompt comes after it.
+  std::size_t mark = 0;
+};
+
+RunningProgram::RunningProgram(const std::string& name, const std::string& folder,
+                               const RunOptions& options)
+    : process_(std::make_unique<Process>()) {
+  if (!start_program(name, folder, options, process_->program)) process_.reset();
+}
+
+RunningProgram::~RunningProgram() {
+  if (process_ && process_->program.pid > 0) {
+    kill(process_->program.pid, SIGKILL);
+    wait_for_end(process_->program, process_->result);
+  }
+}
+
+bool RunningProgram::answer_at(const std::string& prompt, const std::string& text) {
+  if (!process_) return false;
+  // A program that waits for input somewhere else stops writing; a few seconds tell that.
+  constexpr int kPatienceMs = 10000;
+  bool there = exchange(process_->program, process_->input, process_->written, false,
+                        process_->result, &prompt, process_->mark, kPatienceMs);
+  if (!there) {
+    ADD_FAILURE() << "the program did not stop at " << ::testing::PrintToString(prompt)
+                  << "; its output so far: " << ::testing::PrintToString(process_->result.output);
+    return false;
+  }
+  process_->input += text;
+  process_->mark = process_->result.output.size();
+  return true;
+}
+
+RunResult RunningProgram::finish(const std::string& text) {
+  if (!process_) return {};
+  process_->input += text;
+  exchange(process_->program, process_->input, process_->written, true, process_->result);
+  wait_for_end(process_->program, process_->result);
+  return process_->result;
 }
 
 }  // namespace tk::testing

@@ -2,8 +2,11 @@
 #define TK_TESTS_RUN_PROGRAM_H_
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,10 @@ struct RunOptions {
   std::vector<std::string> arguments;
   /// As root, run the program as kUnprivilegedId with no groups, so modes bind it; else no-op.
   bool unprivileged = false;
+  /// A fault for tests/fault_shim.cc to inject into the program ("EVENT NAME N ACTION"), or "".
+  std::string fault;
+  /// Starts the program with SIGCHLD ignored, as a parent that ignores it leaves it.
+  bool ignore_child_signal = false;
 };
 
 /// The absolute path of one of the suite's programs in the build folder ("tkdkgen").
@@ -67,6 +74,29 @@ std::string program_path(const std::string& name);
 /// `input` as its standard input, and waits for it to end.
 RunResult run_program(const std::string& name, const std::string& folder, const std::string& input,
                       const RunOptions& options = {});
+
+/// A program started as run_program starts it, whose input is given a piece at a time.
+// So a test can change files while the program waits for an answer.
+class RunningProgram {
+ public:
+  /// Starts program `name` in `folder`.
+  RunningProgram(const std::string& name, const std::string& folder,
+                 const RunOptions& options = {});
+  /// Kills the program if it still runs.
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  /// Waits until the program asks `prompt`, then adds `text` to its input.
+  bool answer_at(const std::string& prompt, const std::string& text);
+  // The input so far is given first; the output must then grow and end with `prompt`, where the
+  // program waits for an answer. Fails the test when it does not stop there within seconds.
+  /// Gives the input so far and `text`, closes the input and waits for the program's end.
+  RunResult finish(const std::string& text = "");
+
+ private:
+  struct Process;
+  std::unique_ptr<Process> process_;
+};
 
 /// Lowers this process's file size limit while it lives; a program started meanwhile inherits
 /// it and finds a write past it fail as a full disk.
@@ -87,6 +117,10 @@ class FileSizeLimit {
  private:
   rlimit saved_{};
 };
+
+/// A group of the user's besides the one new files get, or nothing when there is none.
+// As root, kUnprivilegedId.
+std::optional<gid_t> another_group();
 
 /// Reads the file at `path` whole; fails the test when it cannot be read.
 std::string read_file(const std::string& path);

@@ -3,6 +3,7 @@
 
 #include "tkcmd/atomic_copy.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Copy {
   const std::string& source;
   const std::string& destination;
   const std::string* blamed = &source;
+  // What a failure left behind, when the user must know it; it follows the message.
+  std::string note = "";
 };
 
 // Reads the next piece of the source into `buffer`; 0 at its end.
@@ -48,17 +51,75 @@ void copy_into(Copy& copy, const platform::File& in, const std::string& path) {
   out.close();
 }
 
+// How far a write over a regular file got before it failed.
+struct Overwrite {
+  std::size_t written = 0;  // bytes written from the start
+  bool cut = false;         // the file has been cut to the new length
+};
+
+// Writes the first `size` bytes of `bytes` over the regular file from its start, cuts the file
+// to `length` and flushes it.
+void write_over(const platform::File& file, std::string_view bytes, std::uint64_t length,
+                Overwrite& progress) {
+  platform::seek_to(file, 0);
+  platform::write_all(file, bytes, progress.written);
+  platform::truncate_to(file, length);
+  progress.cut = true;
+  platform::flush_to_disk(file);
+}
+
+// Puts the old bytes back after a failed write over the file: only the start that the new
+// bytes reached, and the length, differ from them, so little has to be written again and a
+// full disk does not stand in the way. True when the file holds its old bytes again.
+bool put_back(const platform::File& file, const std::string& old, const Overwrite& failed) {
+  std::size_t size = failed.cut ? old.size() : std::min(failed.written, old.size());
+  Overwrite again;
+  try {
+    write_over(file, std::string_view(old).substr(0, size), old.size(), again);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 // Writes over the existing file itself, as a plain copy does: used where no new file can be
 // made beside it, and for destinations that are not regular files (a device stays a device).
-void copy_in_place(Copy& copy, const platform::File& in, const std::string& target) {
+// A regular file is never emptied first, and when the new bytes cannot all be written its old
+// bytes are put back; the message says whether that worked. Only a kill on the way can leave
+// it holding part of each.
+void copy_in_place(Copy& copy, const platform::File& in, const std::string& target, bool regular) {
   // The source is read whole first, so that a failed read leaves the destination untouched.
   rewind_source(copy, in);
   copy.blamed = &copy.source;
   std::string bytes = platform::read_to_end(in);
   copy.blamed = &copy.destination;
-  platform::File out = platform::open_file(target, platform::OpenFor::kOverwriting);
-  platform::write_all(out, bytes);
-  platform::flush_to_disk(out);
+  if (!regular) {
+    platform::File out = platform::open_file(target, platform::OpenFor::kOverwriting);
+    platform::write_all(out, bytes);
+    platform::flush_to_disk(out);
+    out.close();
+    return;
+  }
+  // A file that may be written but not read is written all the same; its old bytes are then
+  // not known and cannot be put back.
+  platform::File out;
+  std::optional<std::string> old;
+  try {
+    out = platform::open_file(target, platform::OpenFor::kReadingAndWritingKept);
+    old = platform::read_to_end(out);
+  } catch (const Error& e) {
+    if (e.code() != kPermissionDenied || out.is_open()) throw;
+    out = platform::open_file(target, platform::OpenFor::kWritingKept);
+  }
+  Overwrite progress;
+  try {
+    write_over(out, bytes, bytes.size(), progress);
+  } catch (const Error&) {
+    bool restored = old && put_back(out, *old, progress);
+    copy.note =
+        restored ? " (its old content was put back)" : " (its old content could not be put back)";
+    throw;
+  }
   out.close();
 }
 
@@ -81,17 +142,27 @@ CopyResult copy_or_raise(Copy& copy) {
     }
     platform::check_writable(target.path);
     if (target.old->kind != platform::FileKind::kRegular) {
-      copy_in_place(copy, in, target.path);
+      copy_in_place(copy, in, target.path, false);
       return {};
     }
   }
-  replace_file(target, ".tkcmd-", [&](const std::string& path, bool in_place) {
-    if (in_place) {
-      copy_in_place(copy, in, path);
-    } else {
-      copy_into(copy, in, path);
-    }
-  });
+  bool replaced = false;
+  try {
+    replace_file(
+        target, ".tkcmd-",
+        [&](const std::string& path, bool in_place) {
+          if (in_place) {
+            copy_in_place(copy, in, path, true);
+          } else {
+            copy_into(copy, in, path);
+          }
+        },
+        &replaced);
+  } catch (const Error&) {
+    // After the rename only the flush of the folder can fail: the copy is there, but unsure.
+    if (replaced) copy.note = " (copied, but its folder could not be flushed to disk)";
+    throw;
+  }
   return {};
 }
 
@@ -102,7 +173,7 @@ CopyResult copy_file(const std::string& source, const std::string& destination) 
   try {
     return copy_or_raise(copy);
   } catch (const Error& e) {
-    return CopyResult{e.code(), std::string(e.what()) + " - " + *copy.blamed};
+    return CopyResult{e.code(), std::string(e.what()) + " - " + *copy.blamed + copy.note};
   }
 }
 

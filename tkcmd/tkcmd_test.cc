@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,183 @@ TEST_F(Tkcmd, FileSizeLimitIsDiskFullAndLeavesTheOldDestinationWhole) {
             "status 61\nout: \nerr: Disk full - b\\n\n"
             "a 644 \"" +
                 std::string(100000, 'x') + "\"\nb 644 \"old\\n\"\n");
+}
+
+// Faults that only a misbehaving system brings: each is reported with its number, and the
+// destination keeps its old content where the copy did not reach it.
+TEST_F(Tkcmd, SystemFaultsAreReported) {
+  struct FaultCase {
+    const char* what;
+    std::string fault;  // for tests/fault_shim.cc
+    const char* expected;
+  };
+  const std::vector<FaultCase> cases = {
+      // A write that writes nothing, again and again, is a full disk, not a loop for ever.
+      {"a write of nothing", "write .tkcmd-* 1 zero",
+       "status 61\nout: \nerr: Disk full - b\\n\n"
+       "a 644 \"new\\n\"\nb 644 \"old\\n\"\n"},
+      // The copy is in place, but the rename may not survive a power cut: that is told.
+      {"a folder that cannot be opened for its flush", "open-folder . 1 EIO",
+       "status 57\nout: \nerr: Device I/O error - b (copied, but its folder could not be flushed "
+       "to disk)\\n\na 644 \"new\\n\"\nb 644 \"new\\n\"\n"},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder base;
+    make(base, {file("a", "new\n"), file("b", "old\n")});
+    tk::testing::RunOptions options;
+    options.arguments = {"/C", "copy a b"};
+    options.fault = c.fault;
+    EXPECT_EQ(outcome(run_program("tkcmd", base.path(), "", options), base), c.expected);
+  }
+}
+
+// Where the folder takes no new file, the copy is written into the destination itself; when the
+// disk fills on the way, the destination gets its old bytes back, in the same file, and the
+// message says so. Only a file that may be written but not read is left cut short, since its
+// old bytes cannot be known, and that is said too.
+TEST_F(Tkcmd, InPlaceCopyThatFailsPutsTheOldContentBack) {
+  struct InPlaceCase {
+    const char* what;
+    std::string old_content;
+    mode_t mode;
+    std::string expected_message;
+    std::string left;  // what the destination holds afterwards
+  };
+  const std::string big(6000, 'o');
+  const std::vector<InPlaceCase> cases = {
+      {"shorter than the limit", "old content\n", 0664,
+       "Disk full - sub/b (its old content was put back)", "old content\n"},
+      {"longer than the limit", big, 0664, "Disk full - sub/b (its old content was put back)", big},
+      {"not readable", "old content\n", 0222,
+       "Disk full - sub/b (its old content could not be put back)", std::string(4096, 'n')},
+  };
+  for (const InPlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder base;
+    make(base, {folder("sub", 0555), file("sub/b", c.old_content, c.mode),
+                file("a", std::string(10000, 'n'))});
+    base.share_with_unprivileged();
+    struct stat before;
+    ASSERT_EQ(stat(base.file("sub/b").c_str(), &before), 0);
+    tk::testing::RunOptions options;
+    options.arguments = {"/C", "copy a sub/b"};
+    options.unprivileged = true;
+    RunResult run;
+    {
+      tk::testing::FileSizeLimit limit(4096);
+      run = run_program("tkcmd", base.path(), "", options);
+    }
+    EXPECT_EQ(run.status, 61);
+    EXPECT_EQ(run.error_output, c.expected_message + "\n");
+    // Compared by size first, so that a failure does not print thousands of bytes.
+    std::string left = base.read("sub/b");
+    EXPECT_EQ(left.size(), c.left.size());
+    EXPECT_TRUE(left == c.left);
+    struct stat after;
+    ASSERT_EQ(stat(base.file("sub/b").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+}
+
+// In a sticky folder that anyone may write (such as /tmp), a link of another user may have been
+// planted to aim the copy at a file of ours: only links of the user who runs the copy, or of the
+// folder's owner, are followed; any other is refused with 70 and nothing changes.
+TEST_F(Tkcmd, LinksInASharedFolderAreFollowedOnlyForTheirTrustedOwners) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting a link owned by another user needs root";
+  constexpr unsigned kUser = tk::testing::kUnprivilegedId;
+  constexpr unsigned kOtherUser = kUser - 1;
+  struct LinkCase {
+    const char* what;
+    unsigned link_owner;
+    const char* expected;
+  };
+  const std::vector<LinkCase> cases = {
+      {"planted by another user", kOtherUser,
+       "status 70\nout: \nerr: Permission denied - b\\n\n"
+       "mine/ 755\nmine/notes 644 \"notes\\n\"\nshared/ 777\nshared/a 644 \"new\\n\"\n"
+       "shared/b -> ../mine/notes\n"},
+      {"the user's own link", kUser,
+       "status 0\nout: 1 file copied.\\n\nerr: \n"
+       "mine/ 755\nmine/notes 644 \"new\\n\"\nshared/ 777\nshared/a 644 \"new\\n\"\n"
+       "shared/b -> ../mine/notes\n"},
+      {"the folder owner's link", 0,
+       "status 0\nout: 1 file copied.\\n\nerr: \n"
+       "mine/ 755\nmine/notes 644 \"new\\n\"\nshared/ 777\nshared/a 644 \"new\\n\"\n"
+       "shared/b -> ../mine/notes\n"},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder base;
+    // The shared folder belongs to root, the user's own folder and files to the user.
+    ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+    make(base, {folder("mine"), file("mine/notes", "notes\n"), folder("shared", 01777),
+                file("shared/a", "new\n"), link_to("shared/b", "../mine/notes")});
+    for (const char* name : {"mine", "mine/notes", "shared/a"}) {
+      ASSERT_EQ(lchown(base.file(name).c_str(), kUser, kUser), 0);
+    }
+    ASSERT_EQ(lchown(base.file("shared/b").c_str(), c.link_owner, c.link_owner), 0);
+    tk::testing::RunOptions options;
+    options.arguments = {"/C", "copy a b"};
+    options.unprivileged = true;
+    EXPECT_EQ(outcome(run_program("tkcmd", base.file("shared"), "", options), base), c.expected);
+  }
+}
+
+// Another user's file in a sticky folder may be written but not replaced: the copy goes into
+// the file itself, which keeps its inode and bits, and no temporary file is left.
+TEST_F(Tkcmd, AnotherUsersFileInAStickyFolderIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+  TempFolder base;
+  make(base, {file("a", "new\n"), file("b", "old content\n", 0666)});
+  ASSERT_EQ(
+      lchown(base.file("a").c_str(), tk::testing::kUnprivilegedId, tk::testing::kUnprivilegedId),
+      0);
+  ASSERT_EQ(chmod(base.path().c_str(), 01777), 0);
+  struct stat before;
+  ASSERT_EQ(stat(base.file("b").c_str(), &before), 0);
+  tk::testing::RunOptions options;
+  options.arguments = {"/C", "copy a b"};
+  options.unprivileged = true;
+  EXPECT_EQ(outcome(run_program("tkcmd", base.path(), "", options), base),
+            "status 0\nout: 1 file copied.\\n\nerr: \na 644 \"new\\n\"\nb 666 \"new\\n\"\n");
+  struct stat after;
+  ASSERT_EQ(stat(base.file("b").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+}
+
+// A destination whose group is not the user's own keeps it, owner unchanged, after the copy.
+TEST_F(Tkcmd, ReplacedDestinationKeepsItsGroup) {
+  std::optional<gid_t> group = tk::testing::another_group();
+  if (!group) GTEST_SKIP() << "the user belongs to no second group";
+  TempFolder base;
+  make(base, {file("a", "new\n"), file("b", "old\n", 0640)});
+  ASSERT_EQ(chown(base.file("b").c_str(), static_cast<uid_t>(-1), *group), 0);
+  EXPECT_EQ(outcome(run_tkcmd(base, {"/C", "copy a b"}), base),
+            "status 0\nout: 1 file copied.\\n\nerr: \na 644 \"new\\n\"\nb 640 \"new\\n\"\n");
+  struct stat after;
+  ASSERT_EQ(stat(base.file("b").c_str(), &after), 0);
+  EXPECT_EQ(after.st_gid, *group);
+  EXPECT_EQ(after.st_uid, geteuid());
+}
+
+// Links are followed as the system follows them: 40 in a row, and no more (64).
+TEST_F(Tkcmd, FortyLinksInARowAreFollowedAndNoMore) {
+  for (int links : {40, 41}) {
+    SCOPED_TRACE(links);
+    TempFolder base;
+    std::vector<Entry> entries = {file("a", "new\n"), file("target", "old\n")};
+    for (int i = 1; i <= links; ++i) {
+      entries.push_back(
+          link_to("l" + std::to_string(i), i == links ? "target" : "l" + std::to_string(i + 1)));
+    }
+    make(base, entries);
+    RunResult run = run_tkcmd(base, {"/C", "copy a l1"});
+    EXPECT_EQ(run.status, links == 40 ? 0 : 64);
+    EXPECT_EQ(run.error_output, links == 40 ? "" : "Bad file name - l1\n");
+    EXPECT_EQ(base.read("target"), links == 40 ? "new\n" : "old\n");
+  }
 }
 
 TEST_F(Tkcmd, PermissionsAreRespected) {

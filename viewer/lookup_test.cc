@@ -314,9 +314,9 @@ class InFolder {
 };
 
 // A deck file that goes away after the first lookup is "not found" at the next lookup, in file
-// and both mode too; "N" at the leave question starts the deck dialogue afresh, out of both
-// mode, and drops the unwritten list. The run is driven step by step so that the file can be
-// removed between two answers.
+// and both mode too; the cards found so far are written to the card output file first, with
+// their count, and "N" at the leave question starts the deck dialogue afresh, out of both mode.
+// The run is driven step by step so that the file can be removed between two answers.
 struct GoneCase {
   const char* name;
   std::string type;
@@ -354,14 +354,15 @@ TEST_P(ViewerDeckFileGone, LeaveQuestionStartsAfresh) {
     status = stop.status;
   }
 
-  EXPECT_EQ(io.output(),
-            start("small.dek", kDeck, c.type) + output_file_prompt("") + will_be_used("CARDS.TK") +
-                first_prompt("201") + c.first_run + "File SMALL.DEK Not Found.\n\n" +
-                "Do you Wish to Leave the Program (Y or N): N\n\n" + deck_prompt("small.dek") +
-                accepted(kDeck) + output_type("s") + first_prompt("a2h") + list(kDeck, {kLine339}) +
-                next_prompt("", true) + closing());
+  EXPECT_EQ(io.output(), start("small.dek", kDeck, c.type) + output_file_prompt("") +
+                             will_be_used("CARDS.TK") + first_prompt("201") + c.first_run +
+                             written(1, "CARDS.TK") + "File SMALL.DEK Not Found.\n\n" +
+                             "Do you Wish to Leave the Program (Y or N): N\n\n" +
+                             deck_prompt("small.dek") + accepted(kDeck) + output_type("s") +
+                             first_prompt("a2h") + list(kDeck, {kLine339}) + next_prompt("", true) +
+                             closing());
   EXPECT_EQ(status, 0);
-  EXPECT_FALSE(folder.exists("CARDS.TK"));
+  EXPECT_EQ(folder.read("CARDS.TK"), file_header(kDeck) + kLine201 + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

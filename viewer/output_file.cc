@@ -94,7 +94,10 @@ void write_full_list(Console& console, ViewerState& state) {
   state.flush_state = FlushState::kNone;
 }
 
-void finish_with_output_file(Console& console, ViewerState& state) {
+namespace {
+
+// One write of the list with its count message, as at the finish.
+void write_found_cards_and_count(Console& console, ViewerState& state) {
   state.flush_state = FlushState::kNone;
   write_found_cards(console, state);
   console.empty_line();
@@ -102,7 +105,21 @@ void finish_with_output_file(Console& console, ViewerState& state) {
   console.write_item(kScreen, "Cards Have Been Written to ", Ending::kJoined);
   console.write_item(kScreen, output_name(state), Ending::kJoined);
   console.write_item(kScreen, ".", Ending::kLineEnd);
+}
+
+}  // namespace
+
+void finish_with_output_file(Console& console, ViewerState& state) {
+  write_found_cards_and_count(console, state);
   closing_screen(console);
+}
+
+void write_cards_found_so_far(Console& console, ViewerState& state) {
+  bool to_file = state.output_type == "F" || state.both_flag;
+  if (!to_file || state.found_cards.empty()) return;
+  write_found_cards_and_count(console, state);
+  state.found_cards.clear();
+  state.continuation_flag = true;
 }
 
 }  // namespace tk::viewer

@@ -18,6 +18,10 @@ Step output_file_exists(Console& console, ViewerState& state);
 /// Writes the full list of ten before the finish and empties it for the lookup that goes on.
 void write_full_list(Console& console, ViewerState& state);
 
+/// In file mode and both mode, writes the cards found so far and shows their count.
+void write_cards_found_so_far(Console& console, ViewerState& state);
+// As the finish does, so that a deck file that goes away during the lookups loses none of them.
+
 /// The finish in file mode and both mode: writes the list, shows the count and ends the viewer.
 [[noreturn]] void finish_with_output_file(Console& console, ViewerState& state);
 

@@ -135,8 +135,9 @@ Step new_output_file(Console& console, ViewerState& state) {
   return Step::kFirstCardPrompt;
 }
 
-Step deck_file_not_found(Console& console, const ViewerState& state) {
+Step deck_file_not_found(Console& console, ViewerState& state) {
   console.files.close(kDeckChannel);
+  write_cards_found_so_far(console, state);
   console.write_item(kScreen, "File ", Ending::kJoined);
   console.write_item(kScreen, deck_name(state), Ending::kJoined);
   console.write_item(kScreen, " Not Found.", Ending::kLineEnd);

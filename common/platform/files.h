@@ -105,6 +105,9 @@ std::size_t read_at(const File& file, std::uint64_t offset, char* buffer, std::s
 void write_all(const File& file, std::string_view bytes);
 // An interrupted or short write is continued.
 
+/// The same, counting in `written` the bytes that reached the file, also when a write fails.
+void write_all(const File& file, std::string_view bytes, std::size_t& written);
+
 /// Moves the position of reading and writing to `offset` from the start.
 void seek_to(const File& file, std::uint64_t offset);
 
@@ -173,7 +176,9 @@ std::string folder_of(const std::string& path);
 std::string follow_links(std::string path);
 // Each link is read relative to its own folder. The file reached may not exist yet (a link that
 // points nowhere makes its target when written through). Raises the error of a link that cannot be
-// read, 64 for one too long or too many links in a row, 53 for an empty one.
+// read, 64 for one too long or too many links in a row, 53 for an empty one, and 70 for another
+// user's link in a sticky folder that anyone may write: only links of this user or of the
+// folder's owner are followed there.
 
 /// Raises the numbered error when the program may not write to the existing file `path`.
 void check_writable(const std::string& path);
@@ -218,7 +223,8 @@ void give_new_file_mode(const File& file);
 
 /// Flushes `folder` so that a rename in it survives a crash.
 void flush_folder(const std::string& folder);
-// A folder that cannot be opened for reading, or cannot be flushed at all, is left as it is.
+// A folder that this user may not read, or that cannot be flushed at all, is left as it is; any
+// other failure to open or flush it is raised.
 
 }  // namespace tk::platform
 

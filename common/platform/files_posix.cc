@@ -194,7 +194,12 @@ std::size_t read_at(const File& file, std::uint64_t offset, char* buffer, std::s
 }
 
 void write_all(const File& file, std::string_view bytes) {
-  std::size_t done = 0;
+  std::size_t written = 0;
+  write_all(file, bytes, written);
+}
+
+void write_all(const File& file, std::string_view bytes, std::size_t& done) {
+  done = 0;
   while (done < bytes.size()) {
     ssize_t put = ::write(descriptor(file), bytes.data() + done, bytes.size() - done);
     if (put < 0 && (errno == EINTR || waited_until_ready(file, POLLOUT))) continue;
@@ -267,12 +272,29 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+namespace {
+
+// The rule of the system's protection of links in shared folders (fs.protected_symlinks),
+// applied whatever that setting says, since follow_links reads links itself: in a sticky
+// folder that anyone may write, a link is followed only when it belongs to this user or to the
+// folder's owner. Anyone else's link there may have been planted to aim a write at our files.
+bool may_follow(const std::string& link, const struct stat& link_stat) {
+  if (link_stat.st_uid == ::geteuid()) return true;
+  struct stat folder;
+  if (::stat(folder_of(link).c_str(), &folder) != 0) return false;
+  bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || link_stat.st_uid == folder.st_uid;
+}
+
+}  // namespace
+
 std::string follow_links(std::string path) {
   // The same limit of links in a row as the system's own lookups.
   constexpr int kMaxLinks = 40;
   for (int links = 0; links <= kMaxLinks; ++links) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (!may_follow(path, st)) throw_system_error(EACCES, path);
     std::vector<char> target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
     ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) throw_system_error(errno, path);
@@ -330,7 +352,10 @@ void give_new_file_mode(const File& file) {
 
 void flush_folder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  // A folder that this user may not read can never be flushed by it. Any other failure to open
+  // it leaves the rename unsure to survive a power cut, and is raised.
+  if (fd < 0 && errno == EACCES) return;
+  if (fd < 0) throw_system_error(errno, folder);
   File dir(fd, folder);
   // Some file systems cannot flush a folder and say so with EINVAL; that is no failure.
   if (::fsync(fd) != 0 && errno != EINVAL) fail(dir);

@@ -92,11 +92,19 @@ TEST(FilesTest, TemporaryFileIsRemovedUnlessKept) {
   EXPECT_EQ(folder.read("removed") + folder.read("kept"), "new\nold\n");
 }
 
-// A folder that cannot be opened is no failure of a replace that has already happened.
+// A folder that cannot be opened for its flush leaves the rename in it unsure, and is told.
 TEST(FilesTest, FlushFolder) {
   TempFolder folder;
   EXPECT_NO_THROW(flush_folder(folder.path()));
-  EXPECT_NO_THROW(flush_folder(folder.file("missing")));
+  folder.write("file", "");
+  for (const char* name : {"missing", "file"}) {
+    try {
+      flush_folder(folder.file(name));
+      ADD_FAILURE() << name << " was flushed";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.system_errno(), std::string(name) == "missing" ? ENOENT : ENOTDIR) << name;
+    }
+  }
 }
 
 // Every failure comes back as the numbered error with the system's errno kept: a full disk while

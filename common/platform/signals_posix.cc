@@ -22,6 +22,10 @@ void ignore_file_size_and_pipe_signals() noexcept {
   for (int number : kIgnoredAtStart) signal(number, SIG_IGN);
 }
 
+void wait_for_children_as_usual() noexcept {
+  signal(SIGCHLD, SIG_DFL);
+}
+
 void hold_back_interrupts() noexcept {
   sigset_t set;
   sigemptyset(&set);
