@@ -1,3 +1,5 @@
+// tkdkcheck's command line and its reports: one deck file, two of them compared, a repair.
+
 #include "checker/checker.h"
 
 #include <algorithm>

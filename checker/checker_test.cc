@@ -443,7 +443,6 @@ TEST(Checker, DeletionLogAndBackupTellOfCardsThatLeftWithoutTheDeleter) {
   folder.write(deck, generated_deck());
   RunOptions in_play;
   in_play.unset = {"COMSPEC"};
-  TempFolder unused;
   ASSERT_EQ(
       tk::testing::run_program("tkdkdel", folder.file("play"), kDeck + "\n250\ny\nq\n", in_play)
           .status,

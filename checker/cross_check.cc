@@ -1,3 +1,5 @@
+// The deleter's log and backup beside a deck file, read for the cards they tell of.
+
 #include "checker/cross_check.h"
 
 #include <functional>

@@ -1,3 +1,7 @@
+// The check of one deck file: its Number and File Name lines found first, then each of its
+// lines set against the generator's deck for them, and what stands where told as differences
+// and notes.
+
 #include "checker/deck_check.h"
 
 #include <algorithm>
@@ -17,8 +21,6 @@ namespace tk::checker {
 
 namespace {
 
-constexpr int kDeckChannel = 1;
-
 // The generator's deck line by line (0-based): card c stands at kFirstCard + c - 1.
 constexpr int kLineOne = 0;
 constexpr int kHeader = 1;
@@ -30,9 +32,6 @@ constexpr int kEmptyAfterMagic = kMagicLine + 1;
 constexpr int kFileNameLine = kEmptyAfterMagic + 1;
 constexpr int kNumberLine = kFileNameLine + 1;
 constexpr int kDeckLines = kNumberLine + 1;
-
-constexpr double kLowestSeed = -32768;
-constexpr double kHighestSeed = 32768;
 
 // The texts of lines that differ are kept up to this many bytes in all, so that a huge file
 // that holds the magic text cannot fill the memory; findings past it go without their text.
@@ -157,8 +156,7 @@ Identity read_identity(TextFiles& files, int channel, const std::string& path) {
     identity.number_line = std::string(trim_blanks(without_quote_marks(line)));
     NumberAnswer value = parse_number_answer(*number);
     // Only a number that the generator takes as a seed makes a deck to compare with.
-    if (value.status == NumberStatus::kOk && value.value != 0 && value.value >= kLowestSeed &&
-        value.value <= kHighestSeed) {
+    if (value.status == NumberStatus::kOk && generator::is_seed(value.value)) {
       identity.seed = value.value;
       identity.number = std::string(trim_blanks(number_text(value.value)));
     }

@@ -1,3 +1,5 @@
+// The programs' --help and --version texts, and the reading of the command line before a run.
+
 #include "common/arguments.h"
 
 #include <algorithm>
