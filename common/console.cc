@@ -1,5 +1,6 @@
 #include "common/console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -64,6 +65,16 @@ std::string Console::shown_on_screen(std::string_view bytes) {
 }
 
 void Console::write_screen(std::string_view bytes) {
+  // Printable bytes that fit on the row are shown as they are, which is most of what a run
+  // writes when no terminal takes it.
+  if (io_.screen_kind() == ScreenKind::kNotTerminal && screen_column_ <= kScreenWidth &&
+      bytes.size() <= static_cast<std::size_t>(kScreenWidth - screen_column_) &&
+      std::all_of(bytes.begin(), bytes.end(),
+                  [](char ch) { return is_printable(static_cast<unsigned char>(ch)); })) {
+    io_.write(bytes);
+    screen_column_ += static_cast<int>(bytes.size());
+    return;
+  }
   io_.write(shown_on_screen(bytes));
 }
 
@@ -239,10 +250,12 @@ std::string position_field(int position) {
   char digits[16];
   std::size_t length = static_cast<std::size_t>(
       std::to_chars(digits, digits + sizeof digits, position).ptr - digits);
-  std::string field(length < 3 ? 3 - length : 0, ' ');
-  field.append(digits, length);
-  field += ' ';
-  return field;
+  char field[20];
+  std::size_t blanks = length < 3 ? 3 - length : 0;
+  std::fill_n(field, blanks, ' ');
+  std::copy_n(digits, length, field + blanks);
+  field[blanks + length] = ' ';
+  return std::string(field, blanks + length + 1);
 }
 
 std::string upper_case(std::string_view text) {

@@ -128,6 +128,7 @@ void prepare_process() noexcept {
   // as lost screen output, instead of a signal that kills the program.
   platform::ignore_file_size_and_pipe_signals();
   platform::wait_for_children_as_usual();
+  platform::use_utf8_console();
 }
 
 }  // namespace tk

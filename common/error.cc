@@ -50,7 +50,9 @@ int error_code_for_errno(int system_errno, const std::string& path) {
       return kPermissionDenied;
     case ENOSPC:
     case EFBIG:
+#ifdef EDQUOT  // which the Windows C runtime does not have
     case EDQUOT:
+#endif
       return kDiskFull;
     case EISDIR:
       return kPathFileAccessError;

@@ -2,7 +2,6 @@
 
 #include "common/file_bytes.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "common/error.h"
@@ -15,7 +14,7 @@ std::optional<std::string> read_file_bytes(const std::string& name) {
   try {
     file = platform::open_file(name, platform::OpenFor::kReading);
   } catch (const Error& e) {
-    if (e.system_errno() == ENOENT) return std::nullopt;
+    if (platform::is_missing_file(e)) return std::nullopt;
     throw;
   }
   return platform::read_to_end(file);

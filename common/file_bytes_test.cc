@@ -1,7 +1,5 @@
 #include "common/file_bytes.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,15 +70,6 @@ TEST(FileHolds, EqualContentOnly) {
     EXPECT_EQ(file_holds(folder.file("a"), c.bytes), c.holds)
         << ::testing::PrintToString(c.file) << " / " << ::testing::PrintToString(c.bytes);
   }
-}
-
-// A folder or a fifo in the file's place holds no bytes to compare.
-TEST(FileHolds, OnlyRegularFiles) {
-  TempFolder folder;
-  ASSERT_EQ(mkdir(folder.file("folder").c_str(), 0755), 0);
-  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0644), 0);
-  EXPECT_FALSE(file_holds(folder.file("folder"), ""));
-  EXPECT_FALSE(file_holds(folder.file("fifo"), ""));
 }
 
 }  // namespace

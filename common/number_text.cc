@@ -33,14 +33,23 @@ std::string number_text(double value) {
     return framed(negative && !std::isnan(value), std::isnan(value) ? "NAN" : "INF");
   }
 
+  // A whole number of at most sixteen digits is its digits exactly, whatever the rounding: the
+  // common case (a seed as a player types it) is written without the floating-point formatting
+  // and its tables.
+  if (magnitude < 1e16) {
+    auto whole = static_cast<long long>(magnitude);
+    if (static_cast<double>(whole) == magnitude) return framed(negative, std::to_string(whole));
+  }
+
   // to_chars rounds from the exact binary value, halves to even: 'd.ddddddddddddddde+XX'.
   char buffer[64];
-  std::to_chars_result result =
-      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
-                    kDigits - 1);
+  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                              std::chars_format::scientific, kDigits - 1);
   std::string scientific(buffer, result.ptr);
   std::string::size_type e_at = scientific.find('e');
-  int exponent = std::atoi(scientific.c_str() + e_at + 1);  // power of ten of the first digit
+  int exponent = 0;  // the power of ten of the first digit ('+' is not read by from_chars)
+  std::string::size_type exponent_at = e_at + (scientific[e_at + 1] == '+' ? 2 : 1);
+  std::from_chars(scientific.data() + exponent_at, scientific.data() + scientific.size(), exponent);
 
   std::string digits;
   for (std::string::size_type i = 0; i < e_at; ++i) {

@@ -8,27 +8,19 @@
 
 namespace tk {
 
-namespace {
-
-constexpr std::string_view kComspecEntry = "COMSPEC=";
-
-}  // namespace
-
 std::string find_command_interpreter(const char* const* environment,
                                      const std::string& own_program) {
-  for (const char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    // The value is taken as it stands: no search along PATH, and an empty one fails to start.
-    if (text.substr(0, kComspecEntry.size()) == kComspecEntry) {
-      return std::string(text.substr(kComspecEntry.size()));
-    }
+  // The value is taken as it stands: no search along PATH, and an empty one fails to start
+  // (where the system counts an empty variable as set at all).
+  if (std::optional<std::string> comspec = platform::environment_value(environment, "COMSPEC")) {
+    return *comspec;
   }
   if (own_program.empty()) return {};
-  std::string folder = own_program.substr(0, own_program.find_last_of('/') + 1);
-  if (folder.empty()) folder = "./";
-  std::string beside = folder + "tkcmd";
+  const std::string folder = platform::folder_of(own_program) + "/";
+  const std::string tkcmd = platform::program_file_name("tkcmd");
+  std::string beside = folder + tkcmd;
   if (platform::is_executable(beside)) return beside;
-  std::string installed = folder + "../libexec/talvek/tkcmd";
+  std::string installed = folder + "../libexec/talvek/" + tkcmd;
   if (platform::is_executable(installed)) return installed;
   // Neither is there: the start then fails and tells so.
   return beside;

@@ -16,12 +16,14 @@ inline constexpr std::size_t kMaxCommandText = 124;
 /// How a run of the command interpreter ended.
 using CommandOutcome = platform::ChildOutcome;
 
-/// The interpreter to start: the value of the first entry of `environment` (a null-ended list)
-/// that begins with "COMSPEC=", else tkcmd beside `own_program` or in its ../libexec/talvek.
+/// The interpreter to start: the value of COMSPEC in `environment` (a null-ended list), else
+/// tkcmd beside `own_program` or in its ../libexec/talvek.
 std::string find_command_interpreter(const char* const* environment,
                                      const std::string& own_program);
+// COMSPEC is the first entry that begins with "COMSPEC=", or on Windows the first whose name is
+// COMSPEC in any letter case (as Windows looks a variable up), unless its value is empty.
 
-/// Starts `program` with the arguments "/C" and `command_text`, standard input on /dev/null,
+/// Starts `program` with the arguments "/C" and `command_text`, standard input on the null device,
 /// and waits for it; raises 5 for a text over 124 characters or a failed start, 7 when the
 /// system has too little memory to start it.
 CommandOutcome run_interpreter(const std::string& program, std::string_view command_text);

@@ -32,12 +32,25 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // The longest line read_line returns; one byte more is error 5.
 constexpr std::size_t kMaxLineLength = 32767;
 
+// The last `byte` of the `size` bytes at `begin`, or nullptr: glibc's memrchr, and a plain loop
+// where the C library has none (MinGW).
+const char* find_last_byte(const char* begin, std::size_t size, char byte) {
+#if defined(__GLIBC__)
+  return static_cast<const char*>(::memrchr(begin, byte, size));
+#else
+  for (const char* p = begin + size; p != begin;) {
+    if (*--p == byte) return p;
+  }
+  return nullptr;
+#endif
+}
+
 // Just after the last CR or LF in [begin, end): the start of the line that holds `end`, when
 // `begin` starts a line.
 const char* after_last_line_end(const char* begin, const char* end) {
   std::size_t size = static_cast<std::size_t>(end - begin);
-  const char* last = static_cast<const char*>(::memrchr(begin, kCarriageReturn, size));
-  const char* line_feed = static_cast<const char*>(::memrchr(begin, kLineFeed, size));
+  const char* last = find_last_byte(begin, size, kCarriageReturn);
+  const char* line_feed = find_last_byte(begin, size, kLineFeed);
   if (last == nullptr || (line_feed != nullptr && line_feed > last)) last = line_feed;
   return last != nullptr ? last + 1 : begin;
 }
@@ -58,11 +71,10 @@ void check_line_lengths(const char* begin, const char* end) {
 // a time: adding 0x60 to a byte's low seven bits carries into its high bit from 32 up.
 int column_after(int column, std::string_view bytes) {
   if (bytes.empty()) return column;  // its data may be no pointer at all, which memrchr refuses
-  const void* last_return = ::memrchr(bytes.data(), kCarriageReturn, bytes.size());
+  const char* last_return = find_last_byte(bytes.data(), bytes.size(), kCarriageReturn);
   if (last_return != nullptr) {
     column = 0;
-    bytes.remove_prefix(
-        static_cast<std::size_t>(static_cast<const char*>(last_return) - bytes.data()) + 1);
+    bytes.remove_prefix(static_cast<std::size_t>(last_return - bytes.data()) + 1);
   }
   constexpr std::uint64_t kLowSeven = 0x7f7f7f7f7f7f7f7fULL;
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -110,9 +122,16 @@ struct TextFiles::Channel {
   FileMode mode = FileMode::kInput;
   platform::FileIdentity identity;
 
-  // Written channels: bytes not yet handed to the system, and the column after them.
+  // Written channels: bytes not yet handed to the system. The column is counted only when it
+  // is asked for or the bytes leave: `column` stands after the first `counted` of them.
   std::string pending;
-  int column = 0;
+  mutable std::size_t counted = 0;
+  mutable int column = 0;
+
+  void count_column() const {
+    column = column_after(column, std::string_view(pending).substr(counted));
+    counted = pending.size();
+  }
 
   // Input channels: the read buffer, and whether the text has ended (at the physical end or at
   // a Ctrl-Z, after which nothing is read).
@@ -261,9 +280,10 @@ bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel
 void TextFiles::write(int channel, std::string_view bytes) {
   Channel& file = channel_at(channel);
   if (file.mode == FileMode::kInput) throw Error(kBadFileMode);
-  file.column = column_after(file.column, bytes);
   file.pending.append(bytes);
   if (file.pending.size() >= kBufferSize) {
+    file.count_column();
+    file.counted = 0;
     std::string out;
     out.swap(file.pending);
     file.pending.reserve(kBufferSize);
@@ -274,6 +294,7 @@ void TextFiles::write(int channel, std::string_view bytes) {
 int TextFiles::column(int channel) const {
   const Channel& file = channel_at(channel);
   if (file.mode == FileMode::kInput) throw Error(kBadFileMode);
+  file.count_column();
   return file.column;
 }
 

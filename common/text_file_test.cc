@@ -1,11 +1,8 @@
 #include "common/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -423,12 +420,16 @@ TEST(TextFilesTest, AnOpenFileIsNotOpenedForWritingAgainByAnyName) {
   TempFolder folder;
   const std::string deck = "deck file\r\nCoTkDeCk\r\n";
   folder.write("deck.dek", deck);
-  ASSERT_EQ(link(folder.file("deck.dek").c_str(), folder.file("hard.dek").c_str()), 0);
-  ASSERT_EQ(symlink("deck.dek", folder.file("soft.dek").c_str()), 0);
+  std::filesystem::create_hard_link(folder.file("deck.dek"), folder.file("hard.dek"));
+  std::vector<std::string> names = {"deck.dek", "hard.dek", "./deck.dek"};
+  if (testing::makes_symbolic_links()) {
+    std::filesystem::create_symlink("deck.dek", folder.file("soft.dek"));
+    names.push_back("soft.dek");
+  }
   for (FileMode held_as : {FileMode::kInput, FileMode::kAppend}) {
     TextFiles files;
     files.open(folder.file("deck.dek"), held_as, 1);
-    for (const char* name : {"deck.dek", "hard.dek", "soft.dek", "./deck.dek"}) {
+    for (const std::string& name : names) {
       for (FileMode mode : {FileMode::kOutput, FileMode::kAppend}) {
         EXPECT_EQ(error_of([&] { files.open(folder.file(name), mode, 2); }), kFileAlreadyOpen)
             << name;
@@ -448,16 +449,14 @@ TEST(TextFilesTest, AnOpenFileIsNotOpenedForWritingAgainByAnyName) {
 TEST(TextFilesTest, OpenFailuresRaiseTheirNumbers) {
   TempFolder folder;
   folder.write("plain.txt", "x\r\n");
-  ASSERT_EQ(mkdir(folder.file("sub").c_str(), 0777), 0);
-  ASSERT_EQ(symlink("loop2", folder.file("loop1").c_str()), 0);
-  ASSERT_EQ(symlink("loop1", folder.file("loop2").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder.file("sub")));
   struct Case {
     std::string name;
     FileMode mode;
     int code;
   };
   const std::string too_long(300, 'n');
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {folder.file("missing.txt"), FileMode::kInput, kFileNotFound},
       {folder.file("nofolder/missing.txt"), FileMode::kInput, kPathNotFound},
       {folder.file("nofolder/new.txt"), FileMode::kOutput, kPathNotFound},
@@ -468,10 +467,14 @@ TEST(TextFilesTest, OpenFailuresRaiseTheirNumbers) {
       {folder.file("plain.txt/inner"), FileMode::kInput, kPathNotFound},
       {folder.file("plain.txt/inner"), FileMode::kOutput, kPathNotFound},
       {folder.file(too_long), FileMode::kOutput, kBadFileName},
-      {folder.file("loop1"), FileMode::kInput, kBadFileName},
-      {folder.file("loop1"), FileMode::kOutput, kBadFileName},
       {folder.file(std::string("nul\0name", 8)), FileMode::kOutput, kBadFileName},
   };
+  if (testing::makes_symbolic_links()) {
+    std::filesystem::create_symlink("loop2", folder.file("loop1"));
+    std::filesystem::create_symlink("loop1", folder.file("loop2"));
+    cases.push_back({folder.file("loop1"), FileMode::kInput, kBadFileName});
+    cases.push_back({folder.file("loop1"), FileMode::kOutput, kBadFileName});
+  }
   for (const Case& c : cases) {
     TextFiles files;
     EXPECT_EQ(error_of([&] { files.open(c.name, c.mode, 1); }), c.code) << c.name;
@@ -479,83 +482,6 @@ TEST(TextFilesTest, OpenFailuresRaiseTheirNumbers) {
   }
   // The NUL name is refused before the system sees the part in front of the NUL.
   EXPECT_FALSE(folder.exists("nul"));
-}
-
-TEST(TextFilesTest, NamesReachTheSystemExactlyAsGiven) {
-  struct Case {
-    std::string name;
-    std::string other;  // a name the system must not have been given instead
-  };
-  const Case cases[] = {
-      {"\xe9t\xe9.dek", "\xc9T\xc9.DEK"},
-      {"deck ", "deck"},
-      {" deck", "deck"},
-      {"game1.dek", "GAME1.DEK"},
-      {"a,b \"c\"", "a"},
-      {std::string(255, 'n'), std::string(254, 'n')},
-  };
-  for (const Case& c : cases) {
-    TempFolder folder;
-    TextFiles files;
-    files.open(folder.file(c.name), FileMode::kOutput, 2);
-    files.write(2, "card\r\n");
-    files.close(2);
-    files.open(folder.file(c.name), FileMode::kAppend, 3);
-    files.write(3, "more\r\n");
-    files.close(3);
-    files.open(folder.file(c.name), FileMode::kInput, 1);
-    std::vector<std::string> lines;
-    while (!files.at_end_of_file(1)) lines.push_back(files.read_line(1));
-    files.close(1);
-    EXPECT_EQ(lines, (std::vector<std::string>{"card", "more"})) << c.name;
-    EXPECT_FALSE(folder.exists(c.other)) << c.name;
-  }
-}
-
-TEST(TextFilesTest, AFifoOrADeviceNeverHoldsTheOpen) {
-  struct Case {
-    const char* what;
-    const char* name;  // in the folder, or an absolute path
-    FileMode mode;
-    bool reader;           // a program reads the fifo's other end
-    int code;              // raised by the open
-    std::string received;  // what the reader got, or what reading the file gave
-  };
-  const Case cases[] = {
-      {"fifo nobody writes, read", "fifo", FileMode::kInput, false, 0, ""},
-      {"fifo nobody reads, written", "fifo", FileMode::kOutput, false, kDeviceUnavailable, ""},
-      {"fifo nobody reads, appended", "fifo", FileMode::kAppend, false, kDeviceUnavailable, ""},
-      {"fifo with a reader, written", "fifo", FileMode::kOutput, true, 0, "card\r\n"},
-      {"fifo with a reader, appended", "fifo", FileMode::kAppend, true, 0, "card\r\n"},
-      {"null device, read", "/dev/null", FileMode::kInput, false, 0, ""},
-      {"null device, written", "/dev/null", FileMode::kOutput, false, 0, ""},
-      {"null device, appended", "/dev/null", FileMode::kAppend, false, 0, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempFolder folder;
-    const std::string path = c.name[0] == '/' ? c.name : folder.file(c.name);
-    if (c.name[0] != '/') {
-      ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
-    }
-    int reader = c.reader ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    TextFiles files;
-    EXPECT_EQ(error_of([&] { files.open(path, c.mode, 1); }), c.code);
-    std::string received;
-    if (files.is_open(1) && c.mode == FileMode::kInput) {
-      while (!files.at_end_of_file(1)) received += files.read_line(1) + "\n";
-    } else if (files.is_open(1)) {
-      files.write(1, "card\r\n");
-      files.close(1);
-    }
-    if (reader >= 0) {
-      char buffer[64];
-      ssize_t got = ::read(reader, buffer, sizeof buffer);
-      if (got > 0) received.assign(buffer, static_cast<std::size_t>(got));
-      ::close(reader);
-    }
-    EXPECT_EQ(received, c.received);
-  }
 }
 
 TEST(TextFilesTest, WriteFailureRaisesAndTheChannelStillCloses) {

@@ -8,6 +8,7 @@
 #include "common/card_reference.h"
 #include "common/deck_file.h"
 #include "common/file_bytes.h"
+#include "common/platform/child_process.h"
 #include "common/platform/files.h"
 #include "common/process.h"
 #include "common/program.h"
@@ -59,16 +60,11 @@ std::string deck_name(const DeleterState& state) {
   return upper_case(state.deck_file_name);
 }
 
-// "copy" and the names are split at blanks, so a name that holds one is quoted.
-std::string quoted_name(const std::string& name) {
-  return name.find(' ') == std::string::npos ? name : "\"" + name + "\"";
-}
-
 // Refuses a deck file name that no command text can carry (64) and a deck file that is one of
 // the deleter's own files (55), before any of them is written.
 void check_deck_file_name(const std::string& deck_file_name) {
-  // A double quote would end the quoted name early; the interpreter could not tell the name.
-  if (deck_file_name.find('"') != std::string::npos) throw Error(kBadFileName);
+  // A name that the interpreter cannot be given whole is refused before any command runs.
+  platform::quoted_for_interpreter(deck_file_name);
   std::optional<platform::FileStatus> deck = platform::find_status(deck_file_name);
   if (!deck) return;
   // The backup would copy such a file onto itself, and the log or the temporary deck file
@@ -428,11 +424,13 @@ void run(Console& console) {
 }
 
 std::string backup_command(const std::string& deck_file_name) {
-  return "copy " + quoted_name(deck_file_name) + " " + std::string(kBackupFile);
+  return "copy " + platform::quoted_for_interpreter(deck_file_name) + " " +
+         std::string(kBackupFile);
 }
 
 std::string copy_back_command(const std::string& deck_file_name) {
-  return "copy " + std::string(kTemporaryDeckFile) + " " + quoted_name(deck_file_name);
+  return "copy " + std::string(kTemporaryDeckFile) + " " +
+         platform::quoted_for_interpreter(deck_file_name);
 }
 
 }  // namespace tk::deleter

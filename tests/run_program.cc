@@ -77,6 +77,26 @@ bool TempFolder::exists(const std::string& name) const {
   return lstat(file(name).c_str(), &st) == 0;
 }
 
+bool makes_symbolic_links() {
+  TempFolder folder;
+  std::error_code error;
+  std::filesystem::create_symlink("target", std::filesystem::path(folder.file("link")), error);
+  return !error;
+}
+
+InFolder::InFolder(const std::string& folder) {
+  std::error_code error;
+  saved_ = std::filesystem::current_path(error).string();
+  std::filesystem::current_path(folder, error);
+  if (error) ADD_FAILURE() << "cannot work in " << folder << ": " << error.message();
+}
+
+InFolder::~InFolder() {
+  std::error_code error;
+  std::filesystem::current_path(saved_, error);
+  if (error) ADD_FAILURE() << "cannot go back to " << saved_ << ": " << error.message();
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

@@ -1,8 +1,10 @@
 #ifndef TK_TESTS_RUN_PROGRAM_H_
 #define TK_TESTS_RUN_PROGRAM_H_
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/types.h>
+#endif
 
 #include <map>
 #include <memory>
@@ -41,6 +43,23 @@ class TempFolder {
   std::string path_;
 };
 
+/// True where the system makes symbolic links: POSIX, not the C runtime of Windows.
+bool makes_symbolic_links();
+
+/// Works in `folder` while it lives, and goes back to the folder it was in.
+class InFolder {
+ public:
+  /// Moves into `folder`.
+  explicit InFolder(const std::string& folder);
+  /// Moves back.
+  ~InFolder();
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::string saved_;
+};
+
 /// What a program run gave.
 struct RunResult {
   /// Everything the program wrote to standard output.
@@ -59,6 +78,8 @@ struct RunOptions {
   std::vector<std::string> unset;
   /// Arguments after the program's name.
   std::vector<std::string> arguments;
+  // On Windows they are joined with one blank each into the command line as they stand, the way
+  // the deleter starts its interpreter.
   /// As root, run the program as kUnprivilegedId with no groups, so modes bind it; else no-op.
   bool unprivileged = false;
   /// A fault for tests/fault_shim.cc to inject into the program ("EVENT NAME N ACTION"), or "".
@@ -98,6 +119,7 @@ class RunningProgram {
   std::unique_ptr<Process> process_;
 };
 
+#ifndef _WIN32
 /// Lowers this process's file size limit while it lives; a program started meanwhile inherits
 /// it and finds a write past it fail as a full disk.
 class FileSizeLimit {
@@ -121,12 +143,13 @@ class FileSizeLimit {
 /// A group of the user's besides the one new files get, or nothing when there is none.
 // As root, kUnprivilegedId.
 std::optional<gid_t> another_group();
+#endif
 
 /// Reads the file at `path` whole; fails the test when it cannot be read.
 std::string read_file(const std::string& path);
 
-/// A fifo made at `path` that a writer holds open while it lives, with the magic text of a deck
-/// file in it: reading it would never end.
+/// A fifo made at `path` that a writer holds open while it lives, for the POSIX tests.
+// It holds the magic text of a deck file: reading it would never end.
 class HeldFifo {
  public:
   explicit HeldFifo(const std::string& path);

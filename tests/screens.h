@@ -243,6 +243,12 @@ inline std::string final_message(const std::string& shown, const std::string& nu
          closing_banner();
 }
 
+/// The overwrite question for the existing file `shown`, with its answer.
+inline std::string file_exists(const std::string& shown, const std::string& answer) {
+  return "\f\nFile " + shown + " Exists.\n\nDo You Want to Overwrite It? (Y or N): " + answer +
+         "\n";
+}
+
 }  // namespace tk::generator::screens
 
 namespace tk::deleter::screens {

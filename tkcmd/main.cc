@@ -6,6 +6,7 @@
 
 #include "common/arguments.h"
 #include "common/error.h"
+#include "common/platform/child_process.h"
 #include "common/platform/files.h"
 #include "common/platform/signals.h"
 #include "tkcmd/atomic_copy.h"
@@ -34,8 +35,8 @@ int main(int argc, char** argv) {
   // Interrupts are held back for the whole run: the copy is short, and finishing it is what
   // keeps the destination whole and leaves no temporary file behind.
   tk::platform::hold_back_interrupts();
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  tk::tkcmd::ParsedCommand parsed = tk::tkcmd::parse_arguments(arguments);
+  tk::tkcmd::ParsedCommand parsed =
+      tk::tkcmd::parse_arguments(tk::platform::program_arguments(argc, argv));
   if (!parsed.command) {
     write_line(StandardStream::kError, parsed.problem);
     return tk::tkcmd::kRefusedStatus;

@@ -1,7 +1,5 @@
 #include "viewer/lookup.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -298,21 +296,6 @@ TEST(ViewerGeneratedDeck, RemovedCardIsNotFound) {
   EXPECT_EQ(folder.read("CARDS.TK"), file_header("GAME1.DEK") + "201 Not in GAME1.DEK.\r\n");
 }
 
-// Moves into a folder for the length of a test and back out.
-class InFolder {
- public:
-  explicit InFolder(const std::string& path) {
-    if (getcwd(old_, sizeof old_) == nullptr) ADD_FAILURE() << "getcwd";
-    if (chdir(path.c_str()) != 0) ADD_FAILURE() << "chdir " << path;
-  }
-  ~InFolder() {
-    if (chdir(old_) != 0) ADD_FAILURE() << "chdir back";
-  }
-
- private:
-  char old_[4096] = {};
-};
-
 // A deck file that goes away after the first lookup is "not found" at the next lookup, in file
 // and both mode too; the cards found so far are written to the card output file first, with
 // their count, and "N" at the leave question starts the deck dialogue afresh, out of both mode.
@@ -329,7 +312,7 @@ TEST_P(ViewerDeckFileGone, LeaveQuestionStartsAfresh) {
   const GoneCase& c = GetParam();
   TempFolder folder;
   folder.write("small.dek", small_deck("\r\n"));
-  InFolder inside(folder.path());
+  tk::testing::InFolder inside(folder.path());
   tk::testing::FakeConsoleIo io("small.dek\n" + c.type + "\n\n201\na1h\nN\nsmall.dek\ns\na2h\n\n");
   Console console(io);
   ViewerState state;

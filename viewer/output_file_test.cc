@@ -226,6 +226,8 @@ class ViewerOutputWriteFails : public ::testing::TestWithParam<WriteFailsCase> {
 
 TEST_P(ViewerOutputWriteFails, FileNotFoundStartsOver) {
   const WriteFailsCase& c = GetParam();
+  // A link that points nowhere is the file that vanishes; Windows's C runtime makes none.
+  if (!tk::testing::makes_symbolic_links()) GTEST_SKIP() << "no symbolic links on this system";
   TempFolder folder;
   folder.write("small.dek", kDeckBytes);
   std::filesystem::create_symlink("nofolder/cards", folder.file("gone.tk"));

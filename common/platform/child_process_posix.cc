@@ -78,6 +78,10 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
   return ChildOutcome{false, WEXITSTATUS(status)};
 }
 
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::string own_program_path() {
   char buffer[4096];
   ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
@@ -87,6 +91,27 @@ std::string own_program_path() {
 
 const char* const* environment_entries() {
   return environ;
+}
+
+std::optional<std::string> environment_value(const char* const* environment,
+                                             std::string_view name) {
+  for (const char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    if (text.size() > name.size() && text.substr(0, name.size()) == name &&
+        text[name.size()] == '=') {
+      return std::string(text.substr(name.size() + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+std::string quoted_for_interpreter(const std::string& name) {
+  if (name.find('"') != std::string::npos) throw Error(kBadFileName);
+  return name.find(' ') == std::string::npos ? name : "\"" + name + "\"";
+}
+
+std::string program_file_name(std::string_view name) {
+  return std::string(name);
 }
 
 }  // namespace tk::platform

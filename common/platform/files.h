@@ -14,6 +14,10 @@
 #include <string_view>
 #include <utility>
 
+namespace tk {
+class Error;
+}
+
 namespace tk::platform {
 
 /// The system's own handle of an open file: a descriptor here, a HANDLE on Windows.
@@ -188,6 +192,20 @@ void remove_file(const std::string& path);
 
 /// Puts the file `from` in the place of `to`, which it replaces at one stroke.
 void rename_over(const std::string& from, const std::string& to);
+
+/// True when `error` from an open says that no file stands under the name (nor its folder).
+bool is_missing_file(const Error& error);
+
+/// True when `error` from make_temporary_file says that the folder takes no new file.
+bool refused_new_file(const Error& error);
+// The files in it may still be written: a replace then writes over the old file in place. On a
+// read-only file system that write fails too, and reports it.
+
+/// True when `error` from rename_over says that the folder lets no file be replaced.
+bool refused_replace(const Error& error);
+// A sticky folder here lets anyone make files in it but replace only their own, and the old file
+// is then written over in place. Windows has no such folder: a refused replace (a read-only file,
+// a file that another program holds open) is reported, never written over.
 
 /// Removes the temporary file at its end, unless the file has been kept.
 class TemporaryFile {

@@ -318,6 +318,27 @@ void rename_over(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) throw_system_error(errno, to);
 }
 
+namespace {
+
+bool refused_by_folder(const Error& error) {
+  int system_errno = error.system_errno();
+  return system_errno == EACCES || system_errno == EPERM || system_errno == EROFS;
+}
+
+}  // namespace
+
+bool is_missing_file(const Error& error) {
+  return error.system_errno() == ENOENT;
+}
+
+bool refused_new_file(const Error& error) {
+  return refused_by_folder(error);
+}
+
+bool refused_replace(const Error& error) {
+  return refused_by_folder(error);
+}
+
 void TemporaryFile::remove() noexcept {
   if (!path_.empty()) ::unlink(path_.c_str());
   path_.clear();

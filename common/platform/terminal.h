@@ -70,6 +70,11 @@ KeyWait wait_for_keys(int timeout_milliseconds);
 /// Stops the program's job as the keyboard's suspend key would; returns once it is continued.
 void suspend_job();
 
+/// Makes the console read and show UTF-8 while the program runs, where it has code pages.
+void use_utf8_console() noexcept;
+// Windows consoles do; they get their code pages back when the program ends, so that a typed
+// name reaches the program as the same bytes as on a terminal here.
+
 }  // namespace tk::platform
 
 #endif  // TK_COMMON_PLATFORM_TERMINAL_H_

@@ -218,4 +218,8 @@ void suspend_job() {
   raise(SIGTSTP);
 }
 
+void use_utf8_console() noexcept {
+  // A terminal here takes the bytes as they come; its character set is the user's to choose.
+}
+
 }  // namespace tk::platform

@@ -1,0 +1,113 @@
+#include "common/platform/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/error.h"
+#include "tests/run_program.h"
+
+namespace tk::platform {
+namespace {
+
+using testing::TempFolder;
+
+// Each link is read relative to its own folder; a loop stops after as many links as the system
+// follows and raises 64 with ELOOP.
+std::string shown(const std::string& start) {
+  try {
+    return follow_links(start);
+  } catch (const Error& e) {
+    return "error " + std::to_string(e.code()) + " errno " + std::to_string(e.system_errno());
+  }
+}
+
+TEST(FilesTest, FollowLinksEndsAtTheNameAWriteReaches) {
+  TempFolder folder;
+  const std::string at = folder.path() + "/";
+  folder.write("target", "t\n");
+  ASSERT_EQ(mkdir(folder.file("sub").c_str(), 0755), 0);
+  struct Link {
+    std::string name;
+    std::string target;
+  };
+  for (const Link& link : std::vector<Link>{{"direct", "target"},
+                                            {"sub/up", "../target"},
+                                            {"chain", "sub/up"},
+                                            {"absolute", at + "target"},
+                                            {"dangling", "sub/made"},
+                                            {"x", "y"},
+                                            {"y", "x"}}) {
+    ASSERT_EQ(symlink(link.target.c_str(), folder.file(link.name).c_str()), 0) << link.name;
+  }
+  struct Case {
+    std::string start;
+    std::string end;
+  };
+  const std::vector<Case> cases = {
+      {at + "target", at + "target"},
+      {at + "missing", at + "missing"},
+      {at + "direct", at + "target"},
+      {at + "chain", at + "sub/../target"},
+      {at + "absolute", at + "target"},
+      {at + "dangling", at + "sub/made"},
+      {at + "x", "error 64 errno " + std::to_string(ELOOP)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown(c.start), c.end) << c.start;
+}
+
+// Every failure comes back as the numbered error with the system's errno kept: a full disk while
+// writing, and a missing file told from a missing folder while opening.
+TEST(FilesTest, FailuresAreNumberedErrorsWithTheirErrno) {
+  TempFolder folder;
+  struct Case {
+    std::string what;
+    std::function<void()> run;
+    int code;
+    int system_errno;
+  };
+  const std::vector<Case> cases = {
+      {"write to a full disk",
+       [] { write_all(open_file("/dev/full", OpenFor::kWritingKept), "x"); }, kDiskFull, ENOSPC},
+      {"missing file", [&] { open_file(folder.file("missing"), OpenFor::kReading); }, kFileNotFound,
+       ENOENT},
+      {"missing folder", [&] { open_file(folder.file("none/missing"), OpenFor::kReading); },
+       kPathNotFound, ENOENT},
+      {"overwriting a missing file",
+       [&] { open_file(folder.file("missing"), OpenFor::kOverwriting); }, kFileNotFound, ENOENT},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.run();
+      ADD_FAILURE() << c.what << ": nothing raised";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), c.code) << c.what;
+      EXPECT_EQ(e.system_errno(), c.system_errno) << c.what;
+    }
+  }
+  EXPECT_FALSE(folder.exists("missing"));
+}
+
+// A folder that cannot be opened for its flush leaves the rename in it unsure, and is told.
+TEST(FilesTest, FlushFolder) {
+  TempFolder folder;
+  EXPECT_NO_THROW(flush_folder(folder.path()));
+  folder.write("file", "");
+  for (const char* name : {"missing", "file"}) {
+    try {
+      flush_folder(folder.file(name));
+      ADD_FAILURE() << name << " was flushed";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.system_errno(), std::string(name) == "missing" ? ENOENT : ENOTDIR) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tk::platform

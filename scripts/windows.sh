@@ -1,0 +1,31 @@
+#!/bin/sh
+# Cross-builds the suite for 64-bit Windows into build-win/ (installing what is missing), runs
+# its tests under Wine and makes the zip to download, build-win/talvek-pbem-<version>-win64.zip.
+# Exits non-zero on a failure. Usage: sh scripts/windows.sh
+set -e
+TK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+. "$TK_ROOT/scripts/deps.sh"
+tk_install_missing cmake make ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest \
+  mandoc
+build="$TK_ROOT/build-win"
+mkdir -p "$build"
+
+# The tests run in a Wine prefix of the build folder's own. Wine's server and its services
+# (started by the first program that needs them) keep open whatever output they were started
+# with, so a test's pipe would stay open until they went: here the server is started for the
+# whole stage and wineboot starts the services, both with no standard input or output. The
+# server stays until this script ends, so that no test starts them again.
+WINEPREFIX="$build/wine"
+WINEDEBUG=-all
+export WINEPREFIX WINEDEBUG
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+trap 'exit 1' INT TERM
+wineboot -i </dev/null >/dev/null 2>&1
+
+tk_build "$build" -DCMAKE_TOOLCHAIN_FILE="$TK_ROOT/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=ON -DTK_GTEST_SOURCES=/usr/src/googletest \
+  -DTK_WINEPREFIX="$WINEPREFIX"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+(cd "$build" && cpack -G ZIP)
