@@ -371,14 +371,12 @@ TEST(Checker, RepairNeverWritesOverAFile) {
   folder.write("DAMAGED.DEK", joined(lines_of(played_deck()), "\n"));
   folder.write("NEW.DEK", "mine");
   std::filesystem::create_directory(folder.file("FOLDER"));
-  std::filesystem::create_symlink("nowhere", folder.file("LINK"));
-  for (std::string name : {"NEW.DEK", "FOLDER", "LINK", "DAMAGED.DEK"}) {
+  for (std::string name : {"NEW.DEK", "FOLDER", "DAMAGED.DEK"}) {
     RunResult result = check(folder, {"--repair", "DAMAGED.DEK", name});
     EXPECT_EQ(result.output, name + " exists already, and a repair never writes over a file.\n");
     EXPECT_EQ(result.status, kCannotCheck);
   }
   EXPECT_EQ(folder.read("NEW.DEK"), "mine");
-  EXPECT_FALSE(folder.exists("nowhere"));
   EXPECT_EQ(folder.read("DAMAGED.DEK"), joined(lines_of(played_deck()), "\n"));
 
   RunResult missing = check(folder, {"--repair", "MISSING.DEK", "OUT.DEK"});

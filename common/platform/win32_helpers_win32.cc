@@ -62,9 +62,6 @@ int error_code_for_windows_error(std::uint32_t code) {
     case ERROR_NO_UNICODE_TRANSLATION:
     case ERROR_INVALID_PARAMETER:
       return kBadFileName;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return kFileAlreadyExists;
     case ERROR_TOO_MANY_OPEN_FILES:
       return kTooManyFiles;
     case ERROR_NOT_ENOUGH_MEMORY:
