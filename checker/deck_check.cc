@@ -910,7 +910,10 @@ void Check::run() {
 ExpectedDeck expected_deck(double seed, const std::string& name) {
   ExpectedDeck deck;
   deck.positions = generator::position_numbers(generator::shuffled_deck(seed));
-  deck.lines = deck_file_lines(name, seed, deck.positions, generator::catalogue());
+  // The deck file writer's own lines.
+  for (int index = 0; index < kDeckFileLines; ++index) {
+    deck.lines.push_back(deck_file_line(index, name, seed, deck.positions, generator::catalogue()));
+  }
   return deck;
 }
 

@@ -144,7 +144,12 @@ ArgumentOutcome read_arguments(std::string_view program,
   return outcome;
 }
 
-std::optional<int> take_arguments(std::string_view program, int argc, char** argv) {
+namespace {
+
+// The command line of a run that has arguments: kept apart from the programs' own code, since
+// a usual run has none.
+[[gnu::cold, gnu::noinline]] std::optional<int> take_given_arguments(std::string_view program,
+                                                                     int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   ArgumentOutcome outcome = read_arguments(program, arguments);
@@ -156,6 +161,14 @@ std::optional<int> take_arguments(std::string_view program, int argc, char** arg
   }
   write_out(platform::StandardStream::kError, outcome.error_output);
   return outcome.exit_status;
+}
+
+}  // namespace
+
+std::optional<int> take_arguments(std::string_view program, int argc, char** argv) {
+  // The usual run has no arguments and should not pay for reading them.
+  if (argc <= 1) return std::nullopt;
+  return take_given_arguments(program, argc, argv);
 }
 
 }  // namespace tk

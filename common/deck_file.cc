@@ -25,10 +25,12 @@ bool holds(std::string_view line, std::string_view text) {
 void write_deck_lines(Console& console, const std::string& path, const std::string& name,
                       double seed, const std::array<int, kCardCount>& positions,
                       const std::array<std::string_view, kCardCount>& descriptions) {
-  std::vector<std::string> lines = deck_file_lines(name, seed, positions, descriptions);
   console.files.open(path, FileMode::kOutput, kDeckChannel);
   try {
-    for (const std::string& line : lines) console.write_item(kDeckChannel, line, Ending::kLineEnd);
+    for (int index = 0; index < kDeckFileLines; ++index) {
+      console.write_item(kDeckChannel, deck_file_line(index, name, seed, positions, descriptions),
+                         Ending::kLineEnd);
+    }
   } catch (const Error&) {
     // What was written so far stays in the file; the first failure is the one reported.
     try {
@@ -64,27 +66,34 @@ std::optional<ReplaceTarget> file_to_replace(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> deck_file_lines(
-    const std::string& name, double seed, const std::array<int, kCardCount>& positions,
-    const std::array<std::string_view, kCardCount>& descriptions) {
-  std::vector<std::string> lines;
-  lines.reserve(kCardCount + 8);
-  lines.emplace_back();
-  lines.emplace_back(kDeckHeader);
-  lines.emplace_back(kRuleLength, '-');
-  // A card line is the position through "### " joined with the description through "&".
-  for (int card = 0; card < kCardCount; ++card) {
-    lines.push_back(position_field(positions[card]) + std::string(descriptions[card]));
+std::string deck_file_line(int index, const std::string& name, double seed,
+                           const std::array<int, kCardCount>& positions,
+                           const std::array<std::string_view, kCardCount>& descriptions) {
+  constexpr int kFirstCard = 3;
+  constexpr int kAfterCards = kFirstCard + kCardCount;
+  if (index >= kFirstCard && index < kAfterCards) {
+    // A card line is the position through "### " joined with the description through "&".
+    int card = index - kFirstCard;
+    std::string line = position_field(positions[card]);
+    line += descriptions[card];
+    return line;
   }
-  lines.emplace_back();
-  lines.emplace_back(kMagicText);
-  lines.emplace_back();
   // In a file a zoned item always pads to its zone, whatever its length.
-  const std::string label = std::string(kFileNameLabel);
-  lines.push_back(label + zone_padding(static_cast<int>(label.size())) + name);
-  const std::string number = std::string(kNumberLabel);
-  lines.push_back(number + zone_padding(static_cast<int>(number.size())) + number_text(seed));
-  return lines;
+  auto zoned = [](std::string_view label) {
+    return std::string(label) + zone_padding(static_cast<int>(label.size()));
+  };
+  if (index == 1) return std::string(kDeckHeader);
+  if (index == 2) return std::string(kRuleLength, '-');
+  switch (index - kAfterCards) {
+    case 1:
+      return std::string(kMagicText);
+    case 3:
+      return zoned(kFileNameLabel) + name;
+    case 4:
+      return zoned(kNumberLabel) + number_text(seed);
+    default:
+      return {};  // the empty lines: the first, after the cards and after the magic line
+  }
 }
 
 void write_deck_file(Console& console, const std::string& name, double seed,

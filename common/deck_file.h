@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/console.h"
 
@@ -38,11 +37,14 @@ inline constexpr std::string_view kNoCardLinesMessage =
     "This DeckFile Holds No Card Line That Can Be Read; tkdkcheck Tells Why.";
 // Every lookup in such a file finds nothing; tkdkcheck names what happened to it.
 
-/// The 170 lines of the deck file for `name` and `seed`, as write_deck_file writes them.
-std::vector<std::string> deck_file_lines(
-    const std::string& name, double seed, const std::array<int, kCardCount>& positions,
-    const std::array<std::string_view, kCardCount>& descriptions);
-// Without their line ends; `positions[c - 1]` and `descriptions[c - 1]` belong to card c.
+/// The number of lines of a deck file as the generator writes it.
+inline constexpr int kDeckFileLines = kCardCount + 8;
+
+/// Line `index` (0..169) of the deck file for `name` and `seed`, as write_deck_file writes it.
+std::string deck_file_line(int index, const std::string& name, double seed,
+                           const std::array<int, kCardCount>& positions,
+                           const std::array<std::string_view, kCardCount>& descriptions);
+// Without its line end; `positions[c - 1]` and `descriptions[c - 1]` belong to card c.
 
 /// Writes the 170-line deck file on the deck file's channel.
 void write_deck_file(Console& console, const std::string& name, double seed,
