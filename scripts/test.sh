@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the suite and runs every test (installing what is missing); exits non-zero on a failure.
 # First the C++ sources' layout is checked against .clang-format. The tests run twice: in a
-# normal build, and in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target runs for a short while; then the suite is
-# cross-built for Windows and its tests run under Wine (scripts/windows.sh).
+# normal build, and in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then every
+# fuzz target runs for a short while; then the suite is cross-built for Windows and its tests
+# run under Wine (scripts/windows.sh).
 set -e
 TK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$TK_ROOT/scripts/deps.sh"
