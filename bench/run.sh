@@ -88,6 +88,9 @@ printf 'DECK.DEK\n201\nY\nQ\n' > deleter.in
 grep -v -E '^201 ' GAME.DEK > WITHOUT.DEK || true
 reset_deck='cp GAME.DEK DECK.DEK; rm -f zolddeck.bak cardnum.del "#Ztktemp.xxx" COPY.BAK'
 
+# The checker's deck file: the deck with one card played, as the deleter leaves it.
+grep -v -E '^250 ' GAME.DEK > CHECK.DEK || true
+
 # Every scripted run must end as a normal run does.
 check_run() {
   local what=$1 input=$2 program=$3
@@ -106,6 +109,19 @@ eval "$reset_deck"
 check_run deleter deleter.in tkdkdel
 if ! cmp -s DECK.DEK WITHOUT.DEK; then
   say "The deleter run did not leave the deck file without card 201."
+  exit 1
+fi
+# The checker passes the deck file with its card played, and finds the large text no deck file.
+if ! "$BIN/tkdkcheck" CHECK.DEK > run.out 2>&1 ||
+  ! tail -n 1 run.out | grep -q '^CHECK.DEK passes: '; then
+  say "The check of the deck file did not pass; its output:"
+  cat run.out >&2
+  exit 1
+fi
+"$BIN/tkdkcheck" BIG.TXT > run.out 2>&1 && status=0 || status=$?
+if [ "$status" -ne 2 ] || ! grep -q '^BIG.TXT cannot be checked: it is not a deck file' run.out; then
+  say "The check of the large text did not end with status 2 and \"not a deck file\"; its output:"
+  cat run.out >&2
   exit 1
 fi
 
@@ -219,6 +235,21 @@ read -r del_ms cp_ms < <(median_pair "$RUNS" "$reset_deck; cp WITHOUT.DEK '#Ztkt
 row "tkdkdel: one card removed vs two cp runs, each with sync" "$del_ms" "$cp_ms" 3 \
   "$(eval "$reset_deck"; peak_kb 1 deleter.in "$BIN/tkdkdel")" \
   "$(eval "$reset_deck"; peak_kb 1 /dev/null cp DECK.DEK COPY.BAK)"
+
+say "Timing the check of a deck file against cat of it in $RUNS pairs..."
+CAT=$(command -v cat)
+read -r check_ms cat_deck_ms check_ratio < <(pair_ratio "$RUNS" \
+  "$BIN/tkdkcheck" CHECK.DEK -- "$CAT" CHECK.DEK)
+row "tkdkcheck: a deck file with a card played vs cat of it" "$check_ms" "$cat_deck_ms" 2 \
+  "$(peak_kb 1 /dev/null "$BIN/tkdkcheck" CHECK.DEK)" "$(peak_kb 1 /dev/null "$CAT" CHECK.DEK)" \
+  "" "$check_ratio"
+
+say "Timing the check of $SCAN_MB MB of deck file lines against grep in $SCAN_RUNS pairs..."
+read -r big_ms big_grep_ms big_ratio < <(pair_ratio "$SCAN_RUNS" \
+  "$BIN/tkdkcheck" BIG.TXT -- "$GREP" -F -c CoTkDeCk BIG.TXT)
+row "tkdkcheck: $SCAN_MB MB of deck file lines, no deck file, vs grep -F -c" "$big_ms" \
+  "$big_grep_ms" 0.95 "$(peak_kb 3 /dev/null "$BIN/tkdkcheck" BIG.TXT)" \
+  "$(peak_kb 3 /dev/null "$GREP" -F -c CoTkDeCk BIG.TXT)" $((8 * 1024)) "$big_ratio"
 
 printf '\n| run | program median (ms) | baseline median (ms) | ratio | target | peak memory | result |\n'
 printf '|---|---:|---:|---:|---:|---|---|\n'

@@ -13,8 +13,6 @@ namespace tk {
 
 namespace {
 
-constexpr int kZoneWidth = 14;
-
 bool is_printable(unsigned char byte) {
   return byte >= 32;
 }
@@ -126,11 +124,12 @@ void Console::write_item(int target, std::string_view text, Ending ending) {
       break;
     case Ending::kZoned: {
       int column = column_of(target);
-      int blanks = kZoneWidth - column % kZoneWidth;
-      if (target == kScreen && kScreenWidth - column < blanks + kZoneWidth) {
+      std::string blanks = zone_padding(column);
+      if (target == kScreen &&
+          kScreenWidth - column < static_cast<int>(blanks.size()) + kZoneWidth) {
         screen_line_end();
       } else {
-        write_target(target, std::string(blanks, ' '));
+        write_target(target, blanks);
       }
       break;
     }
@@ -146,16 +145,7 @@ void Console::write_item(int target, double value, Ending ending) {
 }
 
 void Console::write_position_field(int target, int position, Ending ending) {
-  // The number right-aligned in three columns, then a blank, as printf's "%3d " gives it.
-  char digits[16];
-  std::size_t length = static_cast<std::size_t>(
-      std::to_chars(digits, digits + sizeof digits, position).ptr - digits);
-  char field[20];
-  std::size_t blanks = length < 3 ? 3 - length : 0;
-  std::fill_n(field, blanks, ' ');
-  std::copy_n(digits, length, field + blanks);
-  field[blanks + length] = ' ';
-  write_item(target, std::string_view(field, blanks + length + 1), ending);
+  write_item(target, position_field(position), ending);
 }
 
 void Console::write_text_field(int target, std::string_view text, Ending ending) {
@@ -249,6 +239,23 @@ void Console::stop_with_message(int code) {
   if (screen_column_ > 0) screen_line_end();
   write_line(error_message(code));
   return_to_system(*this, io_);
+}
+
+std::string zone_padding(int column) {
+  return std::string(static_cast<std::size_t>(kZoneWidth - column % kZoneWidth), ' ');
+}
+
+std::string position_field(int position) {
+  // The number right-aligned in three columns, then a blank, as printf's "%3d " gives it.
+  char digits[16];
+  std::size_t length = static_cast<std::size_t>(
+      std::to_chars(digits, digits + sizeof digits, position).ptr - digits);
+  char field[20];
+  std::size_t blanks = length < 3 ? 3 - length : 0;
+  std::fill_n(field, blanks, ' ');
+  std::copy_n(digits, length, field + blanks);
+  field[blanks + length] = ' ';
+  return std::string(field, blanks + length + 1);
 }
 
 std::string upper_case(std::string_view text) {

@@ -19,6 +19,16 @@ enum class Ending {
 /// The target of a write: the screen, or a text file's channel 1..3.
 inline constexpr int kScreen = 0;
 
+/// The width of a print zone: a zoned item pads to the next multiple of it.
+inline constexpr int kZoneWidth = 14;
+
+/// The blanks that a zoned ending writes at `column`: up to the start of the next print zone.
+std::string zone_padding(int column);
+// On the screen an item that leaves too little room moves to a new line instead.
+
+/// A position number 201..362 through the format "### ": three digits and a blank.
+std::string position_field(int position);
+
 /// The text that ends a program after a break or a stop report.
 inline constexpr std::string_view kHitAnyKeyToReturn = "Hit any key to return to system";
 

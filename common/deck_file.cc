@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "common/file_replace.h"
+#include "common/number_text.h"
 
 namespace tk {
 
@@ -26,20 +27,10 @@ void write_deck_lines(Console& console, const std::string& path, const std::stri
                       const std::array<std::string_view, kCardCount>& descriptions) {
   console.files.open(path, FileMode::kOutput, kDeckChannel);
   try {
-    console.write_item(kDeckChannel, std::string_view{}, Ending::kLineEnd);
-    console.write_item(kDeckChannel, kDeckHeader, Ending::kLineEnd);
-    console.write_item(kDeckChannel, std::string(kRuleLength, '-'), Ending::kLineEnd);
-    for (int card = 0; card < kCardCount; ++card) {
-      console.write_position_field(kDeckChannel, positions[card], Ending::kJoined);
-      console.write_text_field(kDeckChannel, descriptions[card], Ending::kLineEnd);
+    for (int index = 0; index < kDeckFileLines; ++index) {
+      console.write_item(kDeckChannel, deck_file_line(index, name, seed, positions, descriptions),
+                         Ending::kLineEnd);
     }
-    console.write_item(kDeckChannel, std::string_view{}, Ending::kLineEnd);
-    console.write_item(kDeckChannel, kMagicText, Ending::kLineEnd);
-    console.write_item(kDeckChannel, std::string_view{}, Ending::kLineEnd);
-    console.write_item(kDeckChannel, "File Name = ", Ending::kZoned);
-    console.write_item(kDeckChannel, name, Ending::kLineEnd);
-    console.write_item(kDeckChannel, "Number = ", Ending::kZoned);
-    console.write_item(kDeckChannel, seed, Ending::kLineEnd);
   } catch (const Error&) {
     // What was written so far stays in the file; the first failure is the one reported.
     try {
@@ -75,6 +66,36 @@ std::optional<ReplaceTarget> file_to_replace(const std::string& name) {
 
 }  // namespace
 
+std::string deck_file_line(int index, const std::string& name, double seed,
+                           const std::array<int, kCardCount>& positions,
+                           const std::array<std::string_view, kCardCount>& descriptions) {
+  constexpr int kFirstCard = 3;
+  constexpr int kAfterCards = kFirstCard + kCardCount;
+  if (index >= kFirstCard && index < kAfterCards) {
+    // A card line is the position through "### " joined with the description through "&".
+    int card = index - kFirstCard;
+    std::string line = position_field(positions[card]);
+    line += descriptions[card];
+    return line;
+  }
+  // In a file a zoned item always pads to its zone, whatever its length.
+  auto zoned = [](std::string_view label) {
+    return std::string(label) + zone_padding(static_cast<int>(label.size()));
+  };
+  if (index == 1) return std::string(kDeckHeader);
+  if (index == 2) return std::string(kRuleLength, '-');
+  switch (index - kAfterCards) {
+    case 1:
+      return std::string(kMagicText);
+    case 3:
+      return zoned(kFileNameLabel) + name;
+    case 4:
+      return zoned(kNumberLabel) + number_text(seed);
+    default:
+      return {};  // the empty lines: the first, after the cards and after the magic line
+  }
+}
+
 void write_deck_file(Console& console, const std::string& name, double seed,
                      const std::array<int, kCardCount>& positions,
                      const std::array<std::string_view, kCardCount>& descriptions) {
@@ -91,12 +112,25 @@ void write_deck_file(Console& console, const std::string& name, double seed,
 }
 
 bool is_deck_file(Console& console, const std::string& name) {
-  console.files.close(kDeckChannel);
+  return is_deck_file(console.files, name);
+}
+
+bool is_deck_file(TextFiles& files, const std::string& name) {
+  files.close(kDeckChannel);
   // A deck file is a regular file: a device, a fifo or a folder is no deck file.
-  if (!console.files.open_regular(name, kDeckChannel)) return false;
+  if (!files.open_regular(name, kDeckChannel)) return false;
   // A file named by mistake can be huge: its lines are searched in the read buffer, not copied.
-  if (console.files.skip_past_line_holding(kDeckChannel, kMagicText)) return true;
+  if (files.skip_past_line_holding(kDeckChannel, kMagicText)) return true;
+  files.close(kDeckChannel);
+  return false;
+}
+
+bool holds_card_line(Console& console, const std::string& name) {
   console.files.close(kDeckChannel);
+  console.files.open(name, FileMode::kInput, kDeckChannel);
+  while (!console.files.at_end_of_file(kDeckChannel)) {
+    if (is_card_line(console.files.read_line(kDeckChannel))) return true;
+  }
   return false;
 }
 

@@ -56,6 +56,8 @@ int error_code_for_errno(int system_errno, const std::string& path) {
       return kDiskFull;
     case EISDIR:
       return kPathFileAccessError;
+    case EEXIST:
+      return kFileAlreadyExists;
     case ENAMETOOLONG:
     case ELOOP:
     case EINVAL:

@@ -29,6 +29,7 @@ inline constexpr NumberedError kFileNotFound{53, "File not found"};
 inline constexpr NumberedError kBadFileMode{54, "Bad file mode"};
 inline constexpr NumberedError kFileAlreadyOpen{55, "File already open"};
 inline constexpr NumberedError kDeviceIoError{57, "Device I/O error"};
+inline constexpr NumberedError kFileAlreadyExists{58, "File already exists"};
 inline constexpr NumberedError kDiskFull{61, "Disk full"};
 inline constexpr NumberedError kInputPastEndOfFile{62, "Input past end of file"};
 inline constexpr NumberedError kBadFileName{64, "Bad file name"};
@@ -42,15 +43,25 @@ inline constexpr NumberedError kPathNotFound{76, "Path not found"};
 
 /// The whole error table, in the order of its numbers.
 inline constexpr NumberedError kErrorTable[] = {
-    kIllegalFunctionCall, kOverflow,
-    kOutOfMemory,         kOutOfStringSpace,
-    kBadFileNameOrNumber, kFileNotFound,
-    kBadFileMode,         kFileAlreadyOpen,
-    kDeviceIoError,       kDiskFull,
-    kInputPastEndOfFile,  kBadFileName,
-    kTooManyFiles,        kDeviceUnavailable,
-    kPermissionDenied,    kDiskNotReady,
-    kDiskMediaError,      kPathFileAccessError,
+    kIllegalFunctionCall,
+    kOverflow,
+    kOutOfMemory,
+    kOutOfStringSpace,
+    kBadFileNameOrNumber,
+    kFileNotFound,
+    kBadFileMode,
+    kFileAlreadyOpen,
+    kDeviceIoError,
+    kFileAlreadyExists,
+    kDiskFull,
+    kInputPastEndOfFile,
+    kBadFileName,
+    kTooManyFiles,
+    kDeviceUnavailable,
+    kPermissionDenied,
+    kDiskNotReady,
+    kDiskMediaError,
+    kPathFileAccessError,
     kPathNotFound,
 };
 

@@ -104,6 +104,7 @@ class ReadBuffer {
   char* data() { return bytes_.get(); }
   std::size_t size() const { return size_; }
   char& operator[](std::size_t at) { return bytes_[at]; }
+  char operator[](std::size_t at) const { return bytes_[at]; }
 
  private:
   static constexpr std::align_val_t kAlignment{4096};
@@ -138,6 +139,9 @@ struct TextFiles::Channel {
   std::size_t position = 0;
   std::size_t length = 0;
   bool ended = false;
+  // How the latest line that read_line returned ended, and whether it had NULs.
+  LineEnd last_end = LineEnd::kEndOfFile;
+  bool dropped_nul = false;
 };
 
 TextFiles::~TextFiles() {
@@ -222,6 +226,7 @@ bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel
     // Writing would empty or cut a file that another channel may be reading, so an open one is
     // refused before the file is touched, whatever name it goes by.
     if (std::optional<platform::FileStatus> status = platform::find_status(name)) {
+      if (mode == FileMode::kNew) throw Error(kFileAlreadyExists);
       regular_or_new = status->kind == platform::FileKind::kRegular;
       for (int other = 1; other <= kMaxChannel; ++other) {
         const Channel* open_file = channels_[other];
@@ -242,6 +247,9 @@ bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel
       break;
     case FileMode::kOutput:
       purpose = platform::OpenFor::kWritingEmptied;
+      break;
+    case FileMode::kNew:
+      purpose = platform::OpenFor::kCreatingNew;
       break;
     case FileMode::kAppend:
       // Only a regular file is read for its end mark; a fifo opened for reading too would be
@@ -362,9 +370,11 @@ std::string TextFiles::read_line(int channel) {
   Channel& file = input_channel(channel);
   if (at_end_of_file(channel)) throw Error(kInputPastEndOfFile);
   std::string line;
+  file.dropped_nul = false;
   while (true) {
     if (file.position == file.length && !refill(file)) {
       file.ended = true;
+      file.last_end = LineEnd::kEndOfFile;
       return line;
     }
     // Ordinary bytes are taken a run at a time; only the four special ones stop the run.
@@ -380,20 +390,45 @@ std::string TextFiles::read_line(int channel) {
     if (ch == kCtrlZ) {
       // The Ctrl-Z stays unread: it ends the file for every later call.
       file.ended = true;
+      file.last_end = LineEnd::kEndMark;
       return line;
     }
     ++file.position;
-    if (ch == '\0') continue;
-    if (ch == kLineFeed) return line;
+    if (ch == '\0') {
+      file.dropped_nul = true;
+      continue;
+    }
+    if (ch == kLineFeed) {
+      file.last_end = LineEnd::kLf;
+      return line;
+    }
     if (ch == kCarriageReturn) {
+      file.last_end = LineEnd::kCr;
       if (file.position == file.length && !refill(file)) {
         file.ended = true;
         return line;
       }
-      if (file.buffer[file.position] == kLineFeed) ++file.position;
+      if (file.buffer[file.position] == kLineFeed) {
+        ++file.position;
+        file.last_end = LineEnd::kCrLf;
+      }
       return line;
     }
   }
+}
+
+LineEnd TextFiles::last_line_end(int channel) const {
+  return channel_at(channel).last_end;
+}
+
+bool TextFiles::last_line_dropped_nul(int channel) const {
+  return channel_at(channel).dropped_nul;
+}
+
+bool TextFiles::ended_at_end_mark(int channel) const {
+  const Channel& file = channel_at(channel);
+  // Whatever read up to a Ctrl-Z leaves it unread, as the next byte.
+  return file.ended && file.position < file.length && file.buffer[file.position] == kCtrlZ;
 }
 
 bool TextFiles::skip_past_line_holding(int channel, std::string_view text) {

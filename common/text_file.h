@@ -14,6 +14,16 @@ enum class FileMode {
   kOutput,  // created, or emptied if it exists
   kAppend,  // created if missing; writing goes on after the last byte, or at a Ctrl-Z in the
             // last 128 bytes, which cuts the file there
+  kNew,     // created; nothing of that name may exist yet, not even a link (58 otherwise)
+};
+
+/// What ended the line that read_line returned last.
+enum class LineEnd : unsigned char {
+  kCrLf,       // a carriage return and a line feed
+  kCr,         // a carriage return alone
+  kLf,         // a line feed alone
+  kEndOfFile,  // the physical end of the file, with no line end before it
+  kEndMark,    // a Ctrl-Z, which ends the text
 };
 
 /// The highest channel number a program uses.
@@ -68,6 +78,12 @@ class TextFiles {
   /// CR, LF, NUL or Ctrl-Z): true with the channel after that line, false at the end of the file.
   /// Raises 5 over 32767 bytes, as read_line does.
   bool skip_past_line_holding(int channel, std::string_view text);
+  /// What ended the line that read_line last returned on an input channel.
+  LineEnd last_line_end(int channel) const;
+  /// True when the line that read_line last returned had NUL bytes, which it dropped.
+  bool last_line_dropped_nul(int channel) const;
+  /// True when the text of an input channel has ended at a Ctrl-Z rather than at the file's end.
+  bool ended_at_end_mark(int channel) const;
 
  private:
   struct Channel;

@@ -367,6 +367,8 @@ Step backup(Console& console, const DeleterState& state) {
   console.write_item(kScreen, "A Copy of ", Ending::kJoined);
   console.write_item(kScreen, deck_name(state), Ending::kJoined);
   console.write_line(" Called ZOLDDECK.BAK Has Been Made.");
+  // Every search in a file without card lines (a reply quoted them, say) finds nothing.
+  if (!holds_card_line(console, state.deck_file_name)) console.write_line(kNoCardLinesMessage);
   console.empty_line();
   return Step::kDeletionLog;
 }

@@ -304,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"plain.txt\ny\nempty.txt\nY\ninner.txt\nq\n",
                  name_prompt("plain.txt") + not_a_deck("PLAIN.TXT", "y") + "\n" +
                      name_prompt("empty.txt") + not_a_deck("EMPTY.TXT", "Y") + "\n" +
-                     name_prompt("inner.txt") + backed_up("INNER.TXT") + card_prompt("q") +
-                     closing(),
+                     name_prompt("inner.txt") + backed_up_without_cards("INNER.TXT") +
+                     card_prompt("q") + closing(),
                  0},
         NameCase{"plain.txt\nn\n",
                  name_prompt("plain.txt") + not_a_deck("PLAIN.TXT", "n") + closing(), 0},

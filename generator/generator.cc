@@ -16,9 +16,6 @@ namespace tk::generator {
 
 namespace {
 
-constexpr double kLowestSeed = -32768;
-constexpr double kHighestSeed = 32768;
-
 constexpr std::string_view kLeavePrompt = "Do You Want to Leave the Program, (Y or N): ";
 
 constexpr std::string_view kOpeningLines[] = {
@@ -63,12 +60,6 @@ void opening_screen(Console& console) {
   console.end_program();
 }
 
-std::array<int, kCardCount> position_numbers(const DeckArray& deck) {
-  std::array<int, kCardCount> positions{};
-  for (int card = 0; card < kCardCount; ++card) positions[card] = 200 + deck[card];
-  return positions;
-}
-
 bool wants_to_stay(Console& console) {
   return answer_is(console.ask_text(kLeavePrompt, true), "N");
 }
@@ -79,7 +70,7 @@ Step seed_prompt(Console& console, GeneratorState& state) {
   state.seed = console.ask_number("Enter Number: ", false);
   // An empty answer reads as 0 as well, so 0 can never be a seed.
   if (state.seed == 0) return Step::kSeedNotEntered;
-  if (state.seed >= kLowestSeed && state.seed <= kHighestSeed) return Step::kShuffle;
+  if (is_seed(state.seed)) return Step::kShuffle;
   return Step::kSeedOutOfRange;
 }
 

@@ -1,6 +1,10 @@
+#include <optional>
+
+#include "common/arguments.h"
 #include "common/program.h"
 #include "generator/generator.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (std::optional<int> status = tk::take_arguments("tkdkgen", argc, argv)) return *status;
   return tk::run_program(tk::generator::run);
 }

@@ -11,6 +11,10 @@ constexpr std::uint64_t kMultiplier = 16598013;  // 0xFD43FD
 constexpr std::uint64_t kIncrement = 12820163;   // 0xC39EC3
 constexpr std::uint64_t kStateMask = 0xFFFFFF;   // the state is 24 bits wide
 
+// The range of the seed numbers, both ends included.
+constexpr double kLowestSeed = -32768;
+constexpr double kHighestSeed = 32768;
+
 }  // namespace
 
 DeckArray identity_deck() {
@@ -65,6 +69,16 @@ DeckArray shuffled_deck(double seed) {
   seed_random(random, seed);
   shuffle(deck, random);
   return deck;
+}
+
+bool is_seed(double number) {
+  return number != 0 && number >= kLowestSeed && number <= kHighestSeed;
+}
+
+std::array<int, kCardCount> position_numbers(const DeckArray& deck) {
+  std::array<int, kCardCount> positions{};
+  for (int card = 0; card < kCardCount; ++card) positions[card] = 200 + deck[card];
+  return positions;
 }
 
 }  // namespace tk::generator

@@ -44,6 +44,12 @@ void shuffle(DeckArray& deck, RandomGenerator& random);
 /// The whole shuffle of one run: identity order, seeding from a fresh generator, swap steps.
 DeckArray shuffled_deck(double seed);
 
+/// True for a number that the generator takes as a seed: not 0, from -32768 to 32768.
+bool is_seed(double number);
+
+/// The position numbers 201..362 that the deck file gives the cards: element c - 1 is card c's.
+std::array<int, kCardCount> position_numbers(const DeckArray& deck);
+
 }  // namespace tk::generator
 
 #endif  // TK_GENERATOR_SHUFFLE_H_

@@ -1,7 +1,10 @@
 #!/bin/sh
-# Builds the suite (installing what is missing) and starts the deck generator.
+# Builds the suite (installing what is missing) and starts the deck generator in the folder
+# play/ of the checkout, which git ignores, so that deck files stay out of the source tree.
 TK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$TK_ROOT/scripts/deps.sh"
 tk_install_missing cmake g++ make ninja-build libgtest-dev || exit 1
 tk_build "$TK_ROOT/build" -DTK_TESTS=OFF >/dev/null || exit 1
+mkdir -p "$TK_ROOT/play" && cd "$TK_ROOT/play" || exit 1
+echo "Deck files go into $TK_ROOT/play." >&2
 exec "$TK_ROOT/build/bin/tkdkgen"

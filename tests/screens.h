@@ -84,6 +84,16 @@ inline std::string start(const std::string& name, const std::string& deck,
   return opening() + deck_prompt(name) + accepted(deck) + output_type(type);
 }
 
+/// The line after the accepted-file line when no line of the deck file is a card line.
+inline const std::string kNoCardLines =
+    "This DeckFile Holds No Card Line That Can Be Read; tkdkcheck Tells Why.\n";
+
+/// The same start for a deck file without card lines, which the viewer says once.
+inline std::string start_without_cards(const std::string& name, const std::string& deck,
+                                       const std::string& type) {
+  return opening() + deck_prompt(name) + accepted(deck) + kNoCardLines + output_type(type);
+}
+
 /// The first card prompt with its two lines of help.
 inline std::string first_prompt(const std::string& answer) {
   return "\nEnter Either a Position Number Between 201 and 362 or\n"
@@ -284,6 +294,13 @@ inline std::string backed_up_with(const std::string& message) {
 /// The same for a deck file name short enough to leave the message on one line.
 inline std::string backed_up(const std::string& deck) {
   return copy_made(deck) + kLogStarted;
+}
+
+/// The backup of a deck file without card lines, which the deleter says once.
+inline std::string backed_up_without_cards(const std::string& deck) {
+  return copy_made_with("A Copy of " + deck + " Called ZOLDDECK.BAK Has Been Made.\n" +
+                        "This DeckFile Holds No Card Line That Can Be Read; tkdkcheck Tells Why.") +
+         kLogStarted;
 }
 
 /// The card question with its two lines of help and its answer.

@@ -39,6 +39,8 @@ LICENSE.txt
 README.md
 tkcmd.exe
 tkcmd.html
+tkdkcheck.exe
+tkdkcheck.html
 tkdkdel.exe
 tkdkdel.html
 tkdkgen.exe
@@ -54,13 +56,13 @@ fi
 
 mkdir "$scratch/unpacked"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip") || fail "unpacking the zip"
-for program in tkdkgen tkdkview tkdkdel tkcmd; do
+for program in tkdkgen tkdkview tkdkdel tkcmd tkdkcheck; do
   size="$(wc -c <"$scratch/unpacked/$program.exe")"
   [ "$size" -lt 2097152 ] || fail "$program.exe has $size bytes, 2 MB or more"
 done
 cmp -s "$source/README.md" "$scratch/unpacked/README.md" || fail "README.md in the zip"
 cmp -s "$source/LICENSE" "$scratch/unpacked/LICENSE.txt" || fail "LICENSE.txt in the zip"
-for page in tkdkgen tkdkview tkdkdel tkcmd; do
+for page in tkdkgen tkdkview tkdkdel tkcmd tkdkcheck; do
   grep -q "<title>$(echo $page | tr a-z A-Z)(6)</title>" "$scratch/unpacked/$page.html" ||
     fail "$page.html is not its manual page"
 done
@@ -90,8 +92,12 @@ cmp -s "$scratch/deck.expected" "$scratch/game/GAME1.DEK" ||
   fail "GAME1.DEK after the deletion is not the deck without the card at 201"
 printf 'Cards Removed from GAME1.DEK\r\n\r\n201\r\n' >"$scratch/log.expected"
 cmp -s "$scratch/log.expected" "$scratch/game/cardnum.del" || fail "cardnum.del"
+
+(cd "$scratch/game" && "$wine" "$scratch/unpacked/tkdkcheck.exe" GAME1.DEK) >"$scratch/checker.out" ||
+  fail "tkdkcheck.exe did not pass the deck file"
+tail -n 1 "$scratch/checker.out" | grep -q '^GAME1.DEK passes: ' || fail "tkdkcheck.exe's outcome"
 if [ "$failures" -ne 0 ]; then
-  for output in generator viewer deleter; do
+  for output in generator viewer deleter checker; do
     echo "--- $output:"
     cat -v "$scratch/$output.out"
   done

@@ -1,8 +1,10 @@
 // tkcmd, the suite's command interpreter: runs one copy command given as "/C" and its text.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/arguments.h"
 #include "common/error.h"
 #include "common/platform/child_process.h"
 #include "common/platform/files.h"
@@ -26,6 +28,7 @@ void write_line(StandardStream stream, std::string line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<int> status = tk::take_arguments("tkcmd", argc, argv)) return *status;
   tk::platform::ignore_file_size_and_pipe_signals();
   // As in the deleter: whatever the parent did with SIGCHLD is not passed on.
   tk::platform::wait_for_children_as_usual();

@@ -164,6 +164,8 @@ struct NumberCase {
   const char* name;
   std::vector<std::string> lines;
   std::string screen;
+  // Some line is a card line; else the viewer says there is none.
+  bool card_lines;
 };
 
 class ViewerNumberCommand : public ::testing::TestWithParam<NumberCase> {};
@@ -178,18 +180,21 @@ TEST_P(ViewerNumberCommand, ShowsTheSeedLine) {
   tk::testing::RunResult result = run_program("tkdkview", folder.path(), input);
 
   std::string question = GetParam().screen + "\nDo You Want to Quit (Y or N): ";
-  EXPECT_EQ(result.output, start("deck.dek", "DECK.DEK", "s") + first_prompt("number") + question +
-                               "N\n" + first_prompt("NUMBER") + question + "y\n" + closing());
+  std::string opened = GetParam().card_lines ? start("deck.dek", "DECK.DEK", "s")
+                                             : start_without_cards("deck.dek", "DECK.DEK", "s");
+  EXPECT_EQ(result.output, opened + first_prompt("number") + question + "N\n" +
+                               first_prompt("NUMBER") + question + "y\n" + closing());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewerNumberCommand,
     ::testing::Values(NumberCase{"SeedLine", deck_lines(kCards, "deck.dek", "-2.5 "),
-                                 kClear + "Number =      -2.5 \n"},
+                                 kClear + "Number =      -2.5 \n", true},
                       NumberCase{"TwoLines",
                                  {"Number one", "CoTkDeCk", "x", "the Number two"},
-                                 kClear + "Number one\n" + kClear + "the Number two\n"},
-                      NumberCase{"NoLine", {"CoTkDeCk", "number", "NUMBER"}, ""}));
+                                 kClear + "Number one\n" + kClear + "the Number two\n",
+                                 false},
+                      NumberCase{"NoLine", {"CoTkDeCk", "number", "NUMBER"}, "", false}));
 
 // In screen mode the eleventh lookup empties the list and shows its card alone.
 TEST(ViewerScreenLookups, EleventhLookupEmptiesTheList) {

@@ -61,7 +61,7 @@ Step deck_file_prompt(Console& console, ViewerState& state) {
 }
 
 Step validation(Console& console, ViewerState& state) {
-  // Only the open can fail with "File not found"; the trap reads a 53 here as a missing deck.
+  // Only the opens can fail with "File not found"; the trap reads a 53 here as a missing deck.
   state.opening = Opening::kDeckFile;
   bool accepted = is_deck_file(console, state.deck_file_name);
   state.opening = Opening::kNone;
@@ -72,6 +72,11 @@ Step validation(Console& console, ViewerState& state) {
   console.write_item(kScreen, " > for ", Ending::kJoined);
   console.write_item(kScreen, "Talvek", Ending::kJoined);
   console.write_item(kScreen, ".", Ending::kLineEnd);
+  // Every lookup in a file without card lines (a reply quoted them, say) finds nothing.
+  state.opening = Opening::kDeckFile;
+  bool cards = holds_card_line(console, state.deck_file_name);
+  state.opening = Opening::kNone;
+  if (!cards) console.write_line(kNoCardLinesMessage);
   return Step::kOutputType;
 }
 

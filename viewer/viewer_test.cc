@@ -101,8 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{
             "NotADeckFileOtherAnswerEnds", "empty.txt\nyes\n",
             opening() + deck_prompt("empty.txt") + not_a_deck("EMPTY.TXT", "yes") + closing(), 0},
-        DialogueCase{"MagicTextInsideALineAndQuitAtSecondType", "inner.txt\nQ\nq\n",
-                     start("inner.txt", "INNER.TXT", "Q") + kNoType + "q\n" + closing(), 0},
+        DialogueCase{
+            "MagicTextInsideALineAndQuitAtSecondType", "inner.txt\nQ\nq\n",
+            start_without_cards("inner.txt", "INNER.TXT", "Q") + kNoType + "q\n" + closing(), 0},
         DialogueCase{"EmptyTypeThenOtherAnswer", "small.dek\n\nS!\n",
                      start("small.dek", "SMALL.DEK", "") + kNoType + "S!\n" + closing(), 0},
         DialogueCase{"SecondTypeScreenThenQuitQuestionNo", "small.dek\nx\ns\n\nN\n\nY\n",

@@ -76,6 +76,7 @@ enum class OpenFor {
   kWritingKept,            // created when missing; its bytes stay
   kReadingAndWritingKept,  // the same, and readable too
   kOverwriting,            // the file must exist; it is emptied
+  kCreatingNew,            // created; nothing of that name may exist, not even a link
 };
 
 /// Whether an open may wait for the other end of a named pipe.

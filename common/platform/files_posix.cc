@@ -67,6 +67,9 @@ int open_flags(OpenFor purpose) {
       return O_RDWR | O_CREAT;
     case OpenFor::kOverwriting:
       return O_WRONLY | O_TRUNC;
+    case OpenFor::kCreatingNew:
+      // Exclusive, so that neither a file made meanwhile nor a link is ever written through.
+      return O_WRONLY | O_CREAT | O_EXCL;
   }
   return O_RDONLY;
 }

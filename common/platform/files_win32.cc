@@ -268,6 +268,11 @@ File open_file(const std::string& path, OpenFor purpose, OpenWait /*wait*/) {
       access = GENERIC_WRITE;
       empty_it = true;
       break;
+    case OpenFor::kCreatingNew:
+      // Refused when anything of that name exists, so that nothing is ever written over.
+      access = GENERIC_WRITE;
+      disposition = CREATE_NEW;
+      break;
   }
   HANDLE handle = CreateFileW(wide_path(path).c_str(), access, kShareAll, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

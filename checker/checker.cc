@@ -1,0 +1,323 @@
+// tkdkcheck's command line and its reports: one deck file, two of them compared, a repair.
+
+#include "checker/checker.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "checker/cross_check.h"
+#include "checker/deck_check.h"
+#include "common/arguments.h"
+#include "common/console.h"
+#include "common/error.h"
+#include "common/platform/files.h"
+#include "common/text_file.h"
+
+namespace tk::checker {
+
+namespace {
+
+constexpr std::string_view kProgram = "tkdkcheck";
+constexpr int kNewChannel = 1;
+
+// The report lists at most this many differences or notes; then it says how many more.
+constexpr std::size_t kListedFindings = 100;
+
+// Report lines are wrapped to fit this width, as in a mail or a manual page; the last line,
+// the outcome, never is.
+constexpr std::size_t kReportWidth = 72;
+
+// `text` as lines of at most kReportWidth columns, the first after `first` and the others
+// after `next`; it is broken only at blanks outside double quotes, so a quoted text keeps
+// its blanks whole.
+std::string wrapped(std::string_view text, std::string_view first, std::string_view next) {
+  std::vector<std::string_view> words;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] == '"') quoted = !quoted;
+    if (i == text.size() || (text[i] == ' ' && !quoted)) {
+      if (i > start) words.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  std::string out(first);
+  std::size_t column = first.size();
+  bool line_empty = true;
+  for (std::string_view word : words) {
+    if (!line_empty && column + 1 + word.size() > kReportWidth) {
+      out += "\n";
+      out += next;
+      column = next.size();
+      line_empty = true;
+    }
+    if (!line_empty) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    line_empty = false;
+  }
+  return out + "\n";
+}
+
+struct Command {
+  bool repair = false;
+  std::vector<std::string> files;
+};
+
+CheckerRun usage_error(const std::string& problem) {
+  CheckerRun run;
+  run.error_output = std::string(kProgram) + ": " + problem + "\n" + usage_text(kProgram) +
+                     "More: " + std::string(kProgram) + " --help\n";
+  run.status = kCannotCheck;
+  return run;
+}
+
+std::string findings(const std::string& title, const std::vector<Finding>& list) {
+  if (list.empty()) return {};
+  std::string text = title + " (" + std::to_string(list.size()) + "):\n";
+  for (std::size_t i = 0; i < list.size() && i < kListedFindings; ++i) {
+    text += wrapped(list[i].text, "  ", "    ");
+  }
+  if (list.size() > kListedFindings) {
+    text += "  and " + std::to_string(list.size() - kListedFindings) + " more\n";
+  }
+  return text;
+}
+
+std::string card_list(const std::vector<int>& cards, const DeckReport& report) {
+  std::string text;
+  for (int card : cards) {
+    text +=
+        "  " + std::to_string(report.expected.positions[card - 1]) + " " + card_number(card) + "\n";
+  }
+  return text;
+}
+
+// Everything the check of one file found; nothing for a file that cannot be checked, whose
+// reason stands in the last line.
+std::string report_text(const DeckReport& report) {
+  if (report.verdict == Verdict::kCannotCheck) return {};
+  std::string text = wrapped(report.path + ": Number " + report.number + ", " +
+                                 (report.name ? "File Name " + *report.name : "no File Name line") +
+                                 ", " + std::to_string(kCardCount - report.played.size()) + " of " +
+                                 std::to_string(kCardCount) + " cards left",
+                             "", "  ");
+  if (report.played.empty()) {
+    text += "Cards played: none\n";
+  } else {
+    text += "Cards played (" + std::to_string(report.played.size()) + "), in position order:\n" +
+            card_list(report.played, report);
+  }
+  text += findings("Differences", report.differences);
+  text += findings("Notes", report.notes);
+  return text;
+}
+
+std::string cannot_check(const DeckReport& report) {
+  return report.path + " cannot be checked: " + report.cannot_check;
+}
+
+std::string deck_of(const DeckReport& report) {
+  return "the deck of the number " + report.number;
+}
+
+DeckReport checked(const std::string& path) {
+  DeckReport report = check_deck_file(path);
+  cross_check(report);
+  return report;
+}
+
+CheckerRun check_one(const std::string& path) {
+  DeckReport report = checked(path);
+  CheckerRun run;
+  run.output = report_text(report);
+  switch (report.verdict) {
+    case Verdict::kCannotCheck:
+      run.output += cannot_check(report) + ".\n";
+      run.status = kCannotCheck;
+      break;
+    case Verdict::kPasses:
+      run.output += path + " passes: " + deck_of(report) + " less the cards played.\n";
+      run.status = kPassed;
+      break;
+    case Verdict::kDiffers:
+      run.output += path + " fails: it differs from " + deck_of(report) + ".\n";
+      run.status = kDiffered;
+      break;
+  }
+  return run;
+}
+
+// True when `a` and `b` are equal but for the letter case of a to z.
+bool equal_but_case(const std::string& a, const std::string& b) {
+  return upper_case(a) == upper_case(b);
+}
+
+CheckerRun compare(const std::string& first_path, const std::string& second_path) {
+  DeckReport first = checked(first_path);
+  DeckReport second = checked(second_path);
+  CheckerRun run;
+  run.output = report_text(first) + report_text(second);
+  const std::string both = first_path + " and " + second_path;
+  for (const DeckReport* report : {&first, &second}) {
+    if (report->verdict != Verdict::kCannotCheck) continue;
+    run.output += both + " cannot be compared: " + cannot_check(*report) + ".\n";
+    run.status = kCannotCheck;
+    return run;
+  }
+
+  std::vector<std::string> differences;
+  std::vector<std::string> notes;
+  if (first.seed != second.seed || first.number != second.number) {
+    differences.push_back("the numbers differ: " + first.number + " and " + second.number);
+  } else {
+    for (auto [one, other] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
+      std::vector<int> only;
+      for (int card : one->played) {
+        if (other->present[card - 1]) only.push_back(card);
+      }
+      if (only.empty()) continue;
+      std::string text = "cards played in " + one->path + " and not in " + other->path + " (" +
+                         std::to_string(only.size()) + "):";
+      for (int card : only) {
+        text += (card == only.front() ? " " : ", ") +
+                std::to_string(one->expected.positions[card - 1]) + " " + card_number(card);
+      }
+      differences.push_back(text);
+    }
+  }
+  if (first.name && second.name && *first.name != *second.name) {
+    std::string names = *first.name + " and " + *second.name;
+    if (equal_but_case(*first.name, *second.name)) {
+      notes.push_back("the names differ only in letter case (" + names +
+                      "): that is why the checksums differ, and the decks are still in step");
+    } else {
+      differences.push_back("the names differ: " + names);
+    }
+  }
+  run.output += "Comparison of " + both + ":\n";
+  for (const std::string& text : differences) run.output += wrapped(text, "  ", "    ");
+  for (const std::string& text : notes) run.output += wrapped("note: " + text, "  ", "    ");
+  if (differences.empty() && notes.empty()) {
+    run.output += "  the same number, the same name and the same cards played\n";
+  }
+
+  bool in_step = differences.empty();
+  std::vector<std::string> failing;
+  for (const DeckReport* report : {&first, &second}) {
+    if (report->verdict == Verdict::kDiffers) failing.push_back(report->path);
+  }
+  std::string fails = failing.size() == 2 ? "both fail their checks"
+                      : failing.empty()   ? ""
+                                          : failing.front() + " fails its check";
+  if (in_step && failing.empty()) {
+    run.output += both + " pass and are in step.\n";
+    run.status = kPassed;
+    return run;
+  }
+  if (in_step) {
+    run.output += both + " are in step, but " + fails + ".\n";
+  } else if (failing.empty()) {
+    run.output += both + " both pass, but they are out of step.\n";
+  } else {
+    run.output += both + " are out of step, and " + fails + ".\n";
+  }
+  run.status = kDiffered;
+  return run;
+}
+
+std::string not_new(const std::string& target, const Error& error) {
+  return target + (error.code() == kFileAlreadyExists
+                       ? " exists already, and a repair never writes over a file.\n"
+                       : std::string(" cannot be written: ") + error_message(error.code()) + ".\n");
+}
+
+CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
+  CheckerRun run;
+  run.status = kCannotCheck;
+  const std::string target = new_path;
+  // NEW is made first, and only if nothing of that name exists, not even a link; whatever
+  // keeps the repair from being written removes it again.
+  TextFiles files;
+  try {
+    files.open(new_path, FileMode::kNew, kNewChannel);
+  } catch (const Error& error) {
+    run.output = not_new(target, error);
+    return run;
+  }
+  platform::TemporaryFile unfinished(new_path);
+  DeckReport report = checked(deck_path);
+  run.output = report_text(report);
+  if (report.verdict == Verdict::kCannotCheck) {
+    run.output += cannot_check(report) + ", so " + target + " was not written.\n";
+    return run;
+  }
+  if (!repairable(report)) {
+    std::vector<int> lines;
+    for (const Finding& finding : report.differences) {
+      if (finding.repairable) continue;
+      for (int line = finding.line; line <= finding.last_line; ++line) lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    run.output += target + " is not written: a repair does not undo " + lines_phrase(lines) + ".\n";
+    run.status = kDiffered;
+    return run;
+  }
+  try {
+    files.write(kNewChannel, clean_deck_bytes(report));
+    files.close(kNewChannel);
+  } catch (const Error& error) {
+    run.output += not_new(target, error);
+    return run;
+  }
+  unfinished.keep();
+  run.output += target + " is written: " + deck_of(report) + " less the cards played.\n";
+  run.status = kPassed;
+  return run;
+}
+
+}  // namespace
+
+std::string shown_report(std::string_view text, ScreenKind kind) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    out += shown_text(line, kind);
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+CheckerRun run_checker(const std::vector<std::string>& arguments) {
+  Command command;
+  bool options = true;
+  for (const std::string& argument : arguments) {
+    if (options && argument == "--") {
+      options = false;
+    } else if (options && argument == "--repair") {
+      command.repair = true;
+    } else if (options && argument.size() > 1 && argument.front() == '-') {
+      return usage_error("unknown option " + argument);
+    } else {
+      command.files.push_back(argument);
+    }
+  }
+  std::size_t count = command.files.size();
+  if (command.repair) {
+    if (count != 2) return usage_error("--repair takes a deck file and the name of a new file");
+    return repair(command.files[0], command.files[1]);
+  }
+  if (count == 1) return check_one(command.files[0]);
+  if (count == 2) return compare(command.files[0], command.files[1]);
+  return usage_error(count == 0 ? "no deck file named" : "at most two deck files are compared");
+}
+
+}  // namespace tk::checker

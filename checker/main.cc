@@ -1,0 +1,44 @@
+// tkdkcheck: checks deck files, compares two of them and repairs one; see checker/checker.h.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checker/checker.h"
+#include "common/arguments.h"
+#include "common/console_io.h"
+#include "common/console_io_system.h"
+#include "common/error.h"
+#include "common/platform/files.h"
+
+namespace {
+
+using tk::platform::StandardStream;
+
+// Writes `text` as the stream's screen shows it; false when it could not be written whole.
+bool write_shown(StandardStream stream, const std::string& text) {
+  if (text.empty()) return true;
+  tk::platform::File file = tk::platform::standard_stream(stream);
+  try {
+    tk::platform::write_all(file, tk::checker::shown_report(text, tk::screen_kind_of(file)));
+    return true;
+  } catch (const tk::Error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::optional<int> status = tk::take_arguments("tkdkcheck", argc, argv)) return *status;
+  tk::prepare_process();
+  tk::checker::CheckerRun run =
+      tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
+  write_shown(StandardStream::kError, run.error_output);
+  // A report that never reached its reader proves nothing.
+  if (!write_shown(StandardStream::kOutput, run.output)) {
+    write_shown(StandardStream::kError, "tkdkcheck: cannot write to standard output\n");
+    return tk::checker::kCannotCheck;
+  }
+  return run.status;
+}

@@ -1,0 +1,49 @@
+#ifndef TK_COMMON_ARGUMENTS_H_
+#define TK_COMMON_ARGUMENTS_H_
+
+// What the suite's five programs answer to --help and --version, and the one warning that the
+// three dialogue programs give for any other argument, which they never read.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tk {
+
+/// The suite's version, the one its packages carry.
+std::string_view suite_version();
+
+/// The line that --version prints: the program's name, the suite's name and its version.
+std::string version_text(std::string_view program);
+
+/// The usage lines that open the help of `program` (one of the suite's five programs).
+std::string usage_text(std::string_view program);
+
+/// The whole text that --help prints for `program`.
+std::string help_text(std::string_view program);
+
+/// What a program's command line asks for before the program does anything else.
+struct ArgumentOutcome {
+  /// The text for standard output.
+  std::string output;
+  /// The text for standard error.
+  std::string error_output;
+  /// End at once with this status; nothing when the program is to run.
+  std::optional<int> exit_status;
+};
+
+/// Reads the arguments of `program`, its own name left out.
+ArgumentOutcome read_arguments(std::string_view program, const std::vector<std::string>& arguments);
+// --help, -h and --version end it with status 0 after their text. A dialogue program (tkdkgen,
+// tkdkview, tkdkdel) warns in one line about any other argument and runs as before; tkcmd
+// looks at its first argument only, and tkcmd and tkdkcheck read their other arguments
+// themselves.
+
+/// read_arguments on the command line, its texts written out.
+std::optional<int> take_arguments(std::string_view program, int argc, char** argv);
+// The exit status when the program is to end at once; nothing when it is to run.
+
+}  // namespace tk
+
+#endif  // TK_COMMON_ARGUMENTS_H_
