@@ -1,3 +1,7 @@
+// The answers' parsers, strict where the card reference reader is lenient: a whole typed line is
+// one item or "Redo from start". Numbers are rebuilt in the one form from_chars reads, so neither
+// the locale nor the typed letter case changes a value, and octal goes through hexadecimal.
+
 #include "common/answer.h"
 
 #include <charconv>

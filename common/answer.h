@@ -1,6 +1,9 @@
 #ifndef TK_COMMON_ANSWER_H_
 #define TK_COMMON_ANSWER_H_
 
+// How a typed answer is taken apart: as exactly one text item, or as exactly one number with the
+// &H and &O literals, type marks and D or E exponents, and the overflow that asks again.
+
 #include <optional>
 #include <string>
 #include <string_view>

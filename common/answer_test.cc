@@ -1,3 +1,6 @@
+// The answers' parsers on typed lines: one text item or "Redo from start", and numbers in every
+// form they take, each read as the double nearest to what was typed.
+
 #include "common/answer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The searches under the line readers on every path the processor runs (plain, SSE2, AVX2), from
+// every start in the first vectors, held against the byte-by-byte model of fuzz/line_model.h.
+
 #include "common/byte_search.h"
 
 #include <cstdint>

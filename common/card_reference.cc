@@ -1,3 +1,7 @@
+// Card references as players type them. numeric_value reads the number at a text's start and
+// ignores the rest, unlike the answers' parser, which refuses any text left over; the rounding to
+// a 16-bit integer is done in ints, to keep libm's floor and fmod out of the static programs.
+
 #include "common/card_reference.h"
 
 #include <charconv>

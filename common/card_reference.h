@@ -1,6 +1,9 @@
 #ifndef TK_COMMON_CARD_REFERENCE_H_
 #define TK_COMMON_CARD_REFERENCE_H_
 
+// A typed card reference (a position number 201..362, or a card number A1H..A162H) turned into the
+// key that a deck file's line holds, or into the entry error shown under the answer.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

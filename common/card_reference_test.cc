@@ -1,3 +1,6 @@
+// Card references as players type them: the key or the entry error with the answer as tested,
+// the number read from a text's start, the rounding to 16 bits, and the trimming of blanks.
+
 #include "common/card_reference.h"
 
 #include <cmath>

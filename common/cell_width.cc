@@ -1,3 +1,6 @@
+// The cells a character takes, by binary search in two tables of code point ranges made by
+// scripts/cell_widths.py from the Unicode data; everything below U+0300 takes one cell.
+
 #include "common/cell_width.h"
 
 #include <algorithm>

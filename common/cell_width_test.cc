@@ -1,3 +1,5 @@
+// The cell widths at the edges of the tables: combining marks, wide characters and the rest.
+
 #include "common/cell_width.h"
 
 #include <gtest/gtest.h>

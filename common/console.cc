@@ -1,3 +1,7 @@
+// The console operations: items on the screen with the fit rule, print zones and the wrap at
+// column 80 counted in cells, items in the text files, the questions that ask until an answer
+// parses, and the ways a program stops.
+
 #include "common/console.h"
 
 #include <algorithm>

@@ -1,6 +1,10 @@
 #ifndef TK_COMMON_CONSOLE_H_
 #define TK_COMMON_CONSOLE_H_
 
+// The console that every program writes and asks through: items on the screen or in a text
+// file's channel, with their zones and line ends, the questions, and the stops after a break or
+// an error report.
+
 #include <string>
 #include <string_view>
 

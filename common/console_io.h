@@ -1,6 +1,9 @@
 #ifndef TK_COMMON_CONSOLE_IO_H_
 #define TK_COMMON_CONSOLE_IO_H_
 
+// The screen and keyboard behind the console, as one small interface, so that the console's rules
+// are tested against a fake and the real terminal or plain input stays in one place.
+
 #include <memory>
 #include <string>
 #include <string_view>

@@ -1,6 +1,9 @@
 #ifndef TK_COMMON_CONSOLE_IO_SYSTEM_H_
 #define TK_COMMON_CONSOLE_IO_SYSTEM_H_
 
+// The plain console on two open files, and how a screen on a file shows texts; the terminal's
+// console is in common/terminal_io.h.
+
 #include <memory>
 
 #include "common/console_io.h"

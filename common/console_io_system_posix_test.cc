@@ -1,3 +1,7 @@
+// The plain console on pipes and descriptors: one answer per line and not a byte beyond it, so
+// that programs run in a row share one input; the held output, a screen that is gone, TERM, and
+// the settling of the process at its start.
+
 #include "common/console_io_system.h"
 
 #include <fcntl.h>

@@ -1,3 +1,7 @@
+// The console on a fake screen and keyboard: the fit rule, zones and column 80, stand-ins at a
+// terminal, items in files, the questions, the stops and the end of a program, each compared as a
+// whole screen or file.
+
 #include "common/console.h"
 
 #include <functional>

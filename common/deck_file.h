@@ -1,6 +1,9 @@
 #ifndef TK_COMMON_DECK_FILE_H_
 #define TK_COMMON_DECK_FILE_H_
 
+// The deck file that the generator writes and the viewer and the deleter read: its fixed texts,
+// its lines, the magic text that tells one, and the finding and leaving out of card lines.
+
 #include <array>
 #include <optional>
 #include <string>

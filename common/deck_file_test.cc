@@ -1,3 +1,6 @@
+// The deck file on disk: the whole file the generator writes, its failures, the magic text on any
+// line, the card lines found, and the rewrite without a card into the temporary deck file.
+
 #include "common/deck_file.h"
 
 #include <filesystem>

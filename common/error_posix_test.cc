@@ -1,3 +1,6 @@
+// The numbered errors that only POSIX can bring about on purpose: too many open files under a
+// lowered limit, and each errno the system gives mapped onto the error table.
+
 #include "common/error.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// The numbered errors: a missing file told from a missing folder, the errno kept in a raised
+// error, and the messages of the table.
+
 #include "common/error.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// Whole files as bytes where only POSIX can put a folder or a fifo in a file's place.
+
 #include "common/file_bytes.h"
 
 #include <sys/stat.h>

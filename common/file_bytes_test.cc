@@ -1,3 +1,6 @@
+// Whole files as bytes: a file put back as it was, length and bytes, and the comparison that
+// takes only equal content for the same.
+
 #include "common/file_bytes.h"
 
 #include <optional>

@@ -1,3 +1,7 @@
+// The line editor's work: keys decoded from the bytes a terminal sends, the answer edited by
+// character, and the least drawing that brings the screen in line with it. The editor ends every
+// row itself, so it never depends on how a terminal wraps at its right edge.
+
 #include "common/line_editor.h"
 
 #include <algorithm>

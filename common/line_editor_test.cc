@@ -1,3 +1,7 @@
+// The line editor without a terminal: keys decoded from bytes, edits by byte and by UTF-8
+// character, and the bytes drawn for each change played on a model terminal, across row ends,
+// without cursor moves and when the window changes width.
+
 #include "common/line_editor.h"
 
 #include <gtest/gtest.h>

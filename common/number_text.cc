@@ -1,3 +1,7 @@
+// Numbers as the programs write them, in their sign, digits and blank frame. A whole number of up
+// to sixteen digits is written from its integer value, the common case of a typed seed; any other
+// goes through to_chars, which rounds from the exact binary value.
+
 #include "common/number_text.h"
 
 #include <charconv>

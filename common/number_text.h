@@ -1,6 +1,9 @@
 #ifndef TK_COMMON_NUMBER_TEXT_H_
 #define TK_COMMON_NUMBER_TEXT_H_
 
+// Numbers as the programs write them on the screen and in files: the sign or a blank, the digits,
+// and one blank after, with a real rounded to sixteen significant digits.
+
 #include <string>
 #include <string_view>
 

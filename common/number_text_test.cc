@@ -1,3 +1,6 @@
+// Numbers as the programs write them: integers, and reals at the edges of the sixteen digits,
+// the point and the D exponent, out to the largest and smallest doubles.
+
 #include "common/number_text.h"
 
 #include <gtest/gtest.h>

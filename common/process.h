@@ -1,6 +1,9 @@
 #ifndef TK_COMMON_PROCESS_H_
 #define TK_COMMON_PROCESS_H_
 
+// The command interpreter that the deleter has copy its files: which program it is (COMSPEC, else
+// tkcmd near the program), running one command text through it, and what its failure means.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,3 +1,7 @@
+// The command interpreter on POSIX, played by shell scripts: where it is found, the text it is
+// given whole with no input and no inherited files, how it ended, a text too long and a failed
+// start.
+
 #include "common/process.h"
 
 #include <fcntl.h>

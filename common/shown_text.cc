@@ -1,3 +1,6 @@
+// The stand-ins for control characters (^X, M-^X), the PC character set (code page 437) for bytes
+// that a UTF-8 terminal cannot show, and the cells each shown character takes.
+
 #include "common/shown_text.h"
 
 #include "common/cell_width.h"

@@ -1,3 +1,6 @@
+// How texts are shown on each kind of screen: the stand-ins, the PC character set's characters,
+// and that no byte of any text reaches a terminal as a control.
+
 #include "common/shown_text.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 #ifndef TK_COMMON_TERMINAL_IO_H_
 #define TK_COMMON_TERMINAL_IO_H_
 
+// The console on a terminal; common/terminal_io.cc holds how it edits and reads answers.
+
 #include <memory>
 
 #include "common/console_io.h"

@@ -1,6 +1,9 @@
 #ifndef TK_COMMON_TEXT_FILE_H_
 #define TK_COMMON_TEXT_FILE_H_
 
+// The programs' text files, each open on a channel 1..3: the modes they open in, buffered writing
+// with its column, the line readers and how a line ended. Every failure is a numbered error.
+
 #include <array>
 #include <cstddef>
 #include <string>

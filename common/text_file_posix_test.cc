@@ -1,3 +1,6 @@
+// The text files where only POSIX can try them: names given to the system byte for byte, and
+// fifos and devices that must never hold an open.
+
 #include "common/text_file.h"
 
 #include <fcntl.h>

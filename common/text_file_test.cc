@@ -1,3 +1,7 @@
+// The text files on disk: the line readers' rules and the fast deck file test held against
+// reading line by line, the channels' modes and errors, the written bytes and columns, appending
+// at an end mark, and failures to write.
+
 #include "common/text_file.h"
 
 #include <algorithm>

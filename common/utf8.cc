@@ -1,3 +1,5 @@
+// The UTF-8 decoder and encoder under the screen and the line editor.
+
 #include "common/utf8.h"
 
 namespace tk {

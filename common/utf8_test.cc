@@ -1,3 +1,6 @@
+// The UTF-8 decoder on well-formed sequences and on every kind of byte that begins none, and the
+// encoder read back through it.
+
 #include "common/utf8.h"
 
 #include <gtest/gtest.h>

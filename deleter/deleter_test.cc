@@ -1,3 +1,7 @@
+// The deleter run as a player runs it: whole transcripts of its dialogue, the deck file, backup
+// and deletion log that each run leaves, and the File Name and Number lines kept when they hold
+// the key.
+
 #include "deleter/deleter.h"
 
 #include <cstdio>

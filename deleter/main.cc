@@ -1,3 +1,5 @@
+// tkdkdel: removes played cards from a deck file; see deleter/deleter.h.
+
 #include <optional>
 
 #include "common/arguments.h"

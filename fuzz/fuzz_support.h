@@ -1,6 +1,9 @@
 #ifndef TK_FUZZ_FUZZ_SUPPORT_H_
 #define TK_FUZZ_FUZZ_SUPPORT_H_
 
+// What the fuzz targets share: a broken property reported with its input and kept as a finding,
+// a console with no screen and no answers, and a file in memory that each input is written to.
+
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>

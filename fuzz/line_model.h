@@ -1,6 +1,9 @@
 #ifndef TK_FUZZ_LINE_MODEL_H_
 #define TK_FUZZ_LINE_MODEL_H_
 
+// The line reader's rules written byte by byte, without buffers or vectors: the model that the
+// fuzz targets and the tests hold the fast readers and searches against, so they cannot drift.
+
 #include <algorithm>
 #include <cstdint>
 #include <string>

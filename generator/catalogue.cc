@@ -1,3 +1,6 @@
+// The card catalogue, one 75-character line per card; a line that breaks the layout the lookups
+// rely on stops the build.
+
 #include "generator/catalogue.h"
 
 namespace tk::generator {

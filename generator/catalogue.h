@@ -1,6 +1,8 @@
 #ifndef TK_GENERATOR_CATALOGUE_H_
 #define TK_GENERATOR_CATALOGUE_H_
 
+// The card catalogue: the description lines that the generator writes into every deck file.
+
 #include <array>
 #include <string_view>
 

@@ -1,3 +1,6 @@
+// The card catalogue line by line: lines that must stand exactly, the column layout, the ranges
+// of the values, the card texts, and no key that a lookup could find in the wrong line.
+
 #include "generator/catalogue.h"
 
 #include <cctype>

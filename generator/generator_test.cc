@@ -1,3 +1,6 @@
+// The generator run as a player runs it: whole transcripts of its dialogue and the whole deck
+// file written, long names, the end of input at each question, and file errors.
+
 #include <filesystem>
 #include <map>
 #include <optional>

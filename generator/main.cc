@@ -1,3 +1,5 @@
+// tkdkgen: shuffles the deck from a number and writes the deck file; see generator/generator.h.
+
 #include <optional>
 
 #include "common/arguments.h"

@@ -1,3 +1,7 @@
+// The shuffle: a 24-bit linear congruential generator seeded from the number's upper bits, and
+// swap steps of two draws. Every step is exact integer arithmetic, so that the number both
+// players agree on gives them the same deck on every machine.
+
 #include "generator/shuffle.h"
 
 #include <bit>

@@ -1,6 +1,9 @@
 #ifndef TK_GENERATOR_SHUFFLE_H_
 #define TK_GENERATOR_SHUFFLE_H_
 
+// The shuffle of the deck from a seed number: the random generator, its seeding and draws, the
+// swap steps, and the position numbers that the deck file gives the cards.
+
 #include <array>
 #include <cstdint>
 

@@ -1,3 +1,6 @@
+// The shuffle's states, draws and decks for known seeds, its bounds and the bits of the seed that
+// count, and that every seed gives a permutation of the deck.
+
 #include "generator/shuffle.h"
 
 #include <algorithm>

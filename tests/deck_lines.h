@@ -1,6 +1,9 @@
 #ifndef TK_TESTS_DECK_LINES_H_
 #define TK_TESTS_DECK_LINES_H_
 
+// Deck files in the tests taken line by line: the card line that holds a key, and a deck file
+// without some cards, to compare with what the deleter left.
+
 #include <string>
 #include <vector>
 

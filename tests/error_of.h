@@ -1,6 +1,8 @@
 #ifndef TK_TESTS_ERROR_OF_H_
 #define TK_TESTS_ERROR_OF_H_
 
+// The number of the error that an action raises, so a test compares numbers instead of catching.
+
 #include "common/error.h"
 
 namespace tk::testing {

@@ -1,3 +1,5 @@
+// The fake keyboard's answers, one a line, as plain mode reads them.
+
 #include "tests/fake_console_io.h"
 
 namespace tk::testing {

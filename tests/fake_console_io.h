@@ -1,6 +1,9 @@
 #ifndef TK_TESTS_FAKE_CONSOLE_IO_H_
 #define TK_TESTS_FAKE_CONSOLE_IO_H_
 
+// A screen and keyboard in memory for the tests of the console and the programs' steps: answers
+// from a list, the output collected, and a terminal played where a test needs one.
+
 #include <string>
 #include <string_view>
 #include <vector>

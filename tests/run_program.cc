@@ -1,3 +1,7 @@
+// The test helpers of run_program.h on POSIX: temporary folders, and a real program started with
+// pipes as its standard streams, its output drained while it is fed, and root's rights dropped
+// where a test asks.
+
 #include "tests/run_program.h"
 
 #include <fcntl.h>

@@ -1,6 +1,10 @@
 #ifndef TK_TESTS_RUN_PROGRAM_H_
 #define TK_TESTS_RUN_PROGRAM_H_
 
+// What the tests need to run the suite's real programs in plain mode: a fresh temporary folder,
+// the program started there with its whole input or answered step by step, what it wrote and how
+// it ended, and the limits, fifos and groups that the POSIX tests set around it.
+
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/types.h>

@@ -1,6 +1,9 @@
 #ifndef TK_TKCMD_ATOMIC_COPY_H_
 #define TK_TKCMD_ATOMIC_COPY_H_
 
+// The copy that tkcmd makes, so that a failed copy never leaves the deleter's deck file half
+// written.
+
 #include <string>
 
 namespace tk::tkcmd {

@@ -1,3 +1,6 @@
+// Splitting the command text into words at blanks outside double quotes, and the refusals of
+// anything but a copy of one file onto another.
+
 #include "tkcmd/copy_command.h"
 
 namespace tk::tkcmd {

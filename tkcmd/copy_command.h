@@ -1,6 +1,9 @@
 #ifndef TK_TKCMD_COPY_COMMAND_H_
 #define TK_TKCMD_COPY_COMMAND_H_
 
+// tkcmd's command line and the one command it knows, copy, which is what the deleter asks of the
+// command interpreter; everything else is refused with a one-line reason.
+
 #include <optional>
 #include <string>
 #include <string_view>

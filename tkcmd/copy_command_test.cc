@@ -1,3 +1,6 @@
+// tkcmd's command texts: the words split at blanks outside quotes, the copy accepted in any letter
+// case with two names, every other text refused, and the "/C" command line.
+
 #include "tkcmd/copy_command.h"
 
 #include <string>

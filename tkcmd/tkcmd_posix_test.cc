@@ -1,3 +1,7 @@
+// tkcmd run on real files: copies and refusals with their numbered errors, the destination
+// replaced whole or written in place, links and other users' files in shared folders, a file size
+// limit, system faults and permissions.
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

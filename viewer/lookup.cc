@@ -1,3 +1,7 @@
+// The viewer's card prompts: the quit question and the NUMBER command, the entry error screens,
+// and each lookup into the found-cards list of ten, which is emptied when full, after being
+// written out when there is a card output file.
+
 #include "viewer/lookup.h"
 
 #include <optional>

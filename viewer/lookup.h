@@ -1,6 +1,8 @@
 #ifndef TK_VIEWER_LOOKUP_H_
 #define TK_VIEWER_LOOKUP_H_
 
+// The viewer's card prompt steps and the found-cards list on the screen.
+
 #include "common/console.h"
 #include "viewer/viewer.h"
 

@@ -1,3 +1,6 @@
+// The viewer's lookups: whole transcripts in screen mode, every form of card reference, the entry
+// error screens, the NUMBER command, the full list, and a deck file that goes away.
+
 #include "viewer/lookup.h"
 
 #include <cstdio>

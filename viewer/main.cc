@@ -1,3 +1,5 @@
+// tkdkview: looks cards up in a deck file; see viewer/viewer.h.
+
 #include <optional>
 
 #include "common/arguments.h"

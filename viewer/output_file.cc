@@ -1,3 +1,6 @@
+// The card output file: its name, the choice for one that exists, and the writes of the
+// found-cards list with its header and count.
+
 #include "viewer/output_file.h"
 
 #include <string>

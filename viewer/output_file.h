@@ -1,6 +1,9 @@
 #ifndef TK_VIEWER_OUTPUT_FILE_H_
 #define TK_VIEWER_OUTPUT_FILE_H_
 
+// The viewer's card output file: its name and the choice for one that exists, and the writes of
+// the found-cards list into it.
+
 #include "common/console.h"
 #include "viewer/viewer.h"
 

@@ -1,3 +1,6 @@
+// The viewer's card output file: the transcript and the files that each way through its dialogue
+// leaves, a full list, a write that fails, and long names.
+
 #include "viewer/output_file.h"
 
 #include <filesystem>

@@ -1,3 +1,6 @@
+// The viewer run as a player runs it: whole transcripts of the deck file and output type
+// dialogue, the start over after an error, and an output file that is the deck file, refused.
+
 #include "viewer/viewer.h"
 
 #include <string>

@@ -76,17 +76,9 @@ int open_flags(OpenFor purpose) {
 
 }  // namespace
 
-File::File(NativeHandle handle, std::string name, bool borrowed)
-    : handle_(handle), name_(std::move(name)), borrowed_(borrowed) {}
-
 File::~File() {
   // Linux lets the descriptor go even when close reports a failure, so it is never closed twice.
   if (is_open() && !borrowed_) ::close(descriptor(*this));
-}
-
-File::File(File&& other) noexcept
-    : handle_(other.handle_), name_(std::move(other.name_)), borrowed_(other.borrowed_) {
-  other.handle_ = kNoHandle;
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -119,10 +111,6 @@ File standard_stream(StandardStream stream) {
       return File(STDERR_FILENO, "", true);
   }
   return File();
-}
-
-File borrowed_file(NativeHandle handle) {
-  return File(handle, "", true);
 }
 
 void open_missing_standard_streams() noexcept {
@@ -159,25 +147,6 @@ std::size_t read_some(const File& file, char* buffer, std::size_t size) {
     if (errno == EINTR || waited_until_ready(file, POLLIN)) continue;
     fail(file);
   }
-}
-
-std::size_t read_fully(const File& file, char* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    std::size_t got = read_some(file, buffer + done, size - done);
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
-}
-
-std::string read_to_end(const File& file) {
-  std::string bytes;
-  std::vector<char> buffer(1 << 16);
-  while (std::size_t got = read_some(file, buffer.data(), buffer.size())) {
-    bytes.append(buffer.data(), got);
-  }
-  return bytes;
 }
 
 std::size_t read_at(const File& file, std::uint64_t offset, char* buffer, std::size_t size) {

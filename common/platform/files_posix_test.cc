@@ -1,3 +1,6 @@
+// The POSIX file layer where only POSIX has the means: symbolic links followed to the name a write
+// reaches, failures raised as numbered errors with their errno, and the flush of a folder.
+
 #include "common/platform/files.h"
 
 #include <sys/stat.h>

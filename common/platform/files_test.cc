@@ -1,3 +1,6 @@
+// The file layer on any system: a file's folder, temporary files removed unless kept, and whole
+// files and pieces read from wherever the file stands.
+
 #include "common/platform/files.h"
 
 #include <functional>

@@ -191,16 +191,8 @@ bool is_console_input(HANDLE handle) {
 
 }  // namespace
 
-File::File(NativeHandle handle, std::string name, bool borrowed)
-    : handle_(handle), name_(std::move(name)), borrowed_(borrowed) {}
-
 File::~File() {
   if (is_open() && !borrowed_) CloseHandle(handle_of(*this));
-}
-
-File::File(File&& other) noexcept
-    : handle_(other.handle_), name_(std::move(other.name_)), borrowed_(other.borrowed_) {
-  other.handle_ = kNoHandle;
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -227,10 +219,6 @@ File standard_stream(StandardStream stream) {
   if (stream == StandardStream::kOutput) which = STD_OUTPUT_HANDLE;
   if (stream == StandardStream::kError) which = STD_ERROR_HANDLE;
   return File(native(GetStdHandle(which)), "", true);
-}
-
-File borrowed_file(NativeHandle handle) {
-  return File(handle, "", true);
 }
 
 void open_missing_standard_streams() noexcept {
@@ -290,25 +278,6 @@ std::size_t read_some(const File& file, char* buffer, std::size_t size) {
   // A pipe whose writer has gone has come to its end.
   if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
   throw_last_error();
-}
-
-std::size_t read_fully(const File& file, char* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    std::size_t got = read_some(file, buffer + done, size - done);
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
-}
-
-std::string read_to_end(const File& file) {
-  std::string bytes;
-  std::vector<char> buffer(1 << 16);
-  while (std::size_t got = read_some(file, buffer.data(), buffer.size())) {
-    bytes.append(buffer.data(), got);
-  }
-  return bytes;
 }
 
 std::size_t read_at(const File& file, std::uint64_t offset, char* buffer, std::size_t size) {
