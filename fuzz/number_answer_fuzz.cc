@@ -12,6 +12,7 @@
 #include "common/answer.h"
 #include "common/number_text.h"
 #include "fuzz/fuzz_support.h"
+#include "generator/shuffle.h"
 
 namespace {
 
@@ -124,11 +125,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(again.status == NumberStatus::kOk, "the number's own text is refused", line);
       check(std::fabs(again.value - answer.value) <= std::fabs(answer.value) * 1e-15,
             "the number's own text is far from it", line);
-      // The deck file records its seed number in this text: typed again, it shuffles the
-      // same deck.
-      if (answer.value != 0 && std::fabs(answer.value) <= 32768) {
-        check(deck_of(again.value) == deck_of(answer.value),
-              "the seed number's own text shuffles another deck", line);
+      // The deck file records its seed in this text: the seed that a number gives, written
+      // and typed again, shuffles the same deck.
+      if (tk::generator::is_seed(answer.value)) {
+        double seed = tk::generator::recorded_seed(answer.value);
+        NumberAnswer recorded = tk::parse_number_answer(tk::number_text(seed));
+        check(recorded.status == NumberStatus::kOk && deck_of(recorded.value) == deck_of(seed),
+              "the seed's own text shuffles another deck", line);
+        check(tk::generator::recorded_seed(again.value) == seed,
+              "the number's own text gives another seed", line);
       }
       if (answer.value == std::trunc(answer.value) && std::fabs(answer.value) < 1e16) {
         check(again.value == answer.value, "a whole number's own text reads as another", line);

@@ -70,8 +70,9 @@ Step seed_prompt(Console& console, GeneratorState& state) {
   state.seed = console.ask_number("Enter Number: ", false);
   // An empty answer reads as 0 as well, so 0 can never be a seed.
   if (state.seed == 0) return Step::kSeedNotEntered;
-  if (is_seed(state.seed)) return Step::kShuffle;
-  return Step::kSeedOutOfRange;
+  if (!is_seed(state.seed)) return Step::kSeedOutOfRange;
+  state.seed = recorded_seed(state.seed);
+  return Step::kShuffle;
 }
 
 Step seed_not_entered(Console& console) {

@@ -7,6 +7,9 @@
 #include <bit>
 #include <utility>
 
+#include "common/answer.h"
+#include "common/number_text.h"
+
 namespace tk::generator {
 
 namespace {
@@ -77,6 +80,18 @@ DeckArray shuffled_deck(double seed) {
 
 bool is_seed(double number) {
   return number != 0 && number >= kLowestSeed && number <= kHighestSeed;
+}
+
+double recorded_seed(double typed) {
+  // One round trip gives the number that the text stands for; where sixteen digits cannot tell
+  // two doubles apart, a second one finds it again. The bound only keeps the loop finite.
+  double seed = typed;
+  for (int round = 0; round < 4; ++round) {
+    NumberAnswer back = parse_number_answer(number_text(seed));
+    if (back.status != NumberStatus::kOk || back.value == seed) break;
+    seed = back.value;
+  }
+  return seed;
 }
 
 std::array<int, kCardCount> position_numbers(const DeckArray& deck) {

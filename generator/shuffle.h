@@ -50,6 +50,12 @@ DeckArray shuffled_deck(double seed);
 /// True for a number that the generator takes as a seed: not 0, from -32768 to 32768.
 bool is_seed(double number);
 
+/// The seed that a typed number gives: the number that the deck file's Number line reads back as.
+// The line holds sixteen digits; a number that needs more is taken as its line reads, so that
+// the Number line always makes the same deck again (-2768.9999999999996 is shown, and shuffles,
+// as -2769).
+double recorded_seed(double typed);
+
 /// The position numbers 201..362 that the deck file gives the cards: element c - 1 is card c's.
 std::array<int, kCardCount> position_numbers(const DeckArray& deck);
 
