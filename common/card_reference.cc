@@ -94,7 +94,7 @@ class DecimalReader {
     if (integer_digits + fraction_digits == 0) return 0;
     long long exponent = read_exponent();
     if (!seen_nonzero) return negative ? -0.0 : 0.0;
-    if (literal.front() == '.') literal.insert(0, "0");
+    if (literal.front() == '.') literal.insert(literal.begin(), '0');
     literal += 'e';
     literal += std::to_string(exponent);
     double value = 0;
@@ -195,7 +195,9 @@ CardReference normalise_card_reference(std::string_view answer) {
   if (between.empty()) return fail(EntryError::kBadInput);
   int card = round_to_int16(numeric_value(between));
   if (card < 1 || card > 162) return fail(EntryError::kCardNumberRange);
-  result.key = "A" + std::to_string(card) + "H";
+  result.key = 'A';
+  result.key += std::to_string(card);
+  result.key += 'H';
   return result;
 }
 
