@@ -16,6 +16,18 @@ File::File(File&& other) noexcept
   other.handle_ = kNoHandle;
 }
 
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    // The file this one held goes with `closing`, whose end closes it as every File's end does.
+    File closing(std::move(*this));
+    handle_ = other.handle_;
+    name_ = std::move(other.name_);
+    borrowed_ = other.borrowed_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
 File borrowed_file(NativeHandle handle) {
   return File(handle, "", true);
 }

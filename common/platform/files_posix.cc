@@ -81,17 +81,6 @@ File::~File() {
   if (is_open() && !borrowed_) ::close(descriptor(*this));
 }
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (is_open() && !borrowed_) ::close(descriptor(*this));
-    handle_ = other.handle_;
-    name_ = std::move(other.name_);
-    borrowed_ = other.borrowed_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
 void File::close() {
   int fd = descriptor(*this);
   bool borrowed = borrowed_;

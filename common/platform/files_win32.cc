@@ -195,17 +195,6 @@ File::~File() {
   if (is_open() && !borrowed_) CloseHandle(handle_of(*this));
 }
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (is_open() && !borrowed_) CloseHandle(handle_of(*this));
-    handle_ = other.handle_;
-    name_ = std::move(other.name_);
-    borrowed_ = other.borrowed_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
 void File::close() {
   HANDLE handle = handle_of(*this);
   bool borrowed = borrowed_;
