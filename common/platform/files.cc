@@ -1,5 +1,6 @@
 // The parts of the file operations that are the same on every system: a File's making and
-// handing on, and the whole reads built on read_some. Each system's twin holds the rest.
+// handing on, the whole reads built on read_some and the write that needs no count. Each system's
+// twin holds the rest.
 
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ File& File::operator=(File&& other) noexcept {
 
 File borrowed_file(NativeHandle handle) {
   return File(handle, "", true);
+}
+
+void write_all(const File& file, std::string_view bytes) {
+  std::size_t written = 0;
+  write_all(file, bytes, written);
 }
 
 std::size_t read_fully(const File& file, char* buffer, std::size_t size) {

@@ -151,11 +151,6 @@ std::size_t read_at(const File& file, std::uint64_t offset, char* buffer, std::s
   return done;
 }
 
-void write_all(const File& file, std::string_view bytes) {
-  std::size_t written = 0;
-  write_all(file, bytes, written);
-}
-
 void write_all(const File& file, std::string_view bytes, std::size_t& done) {
   done = 0;
   while (done < bytes.size()) {
