@@ -210,7 +210,6 @@ void Console::report_unrecoverable(int code) {
 void Console::end_program() {
   files.close_all();
   io_.flush();
-  throw Stop{0};
 }
 
 namespace {
@@ -246,20 +245,27 @@ void Console::stop_with_message(int code) {
 }
 
 std::string zone_padding(int column) {
-  return std::string(static_cast<std::size_t>(kZoneWidth - column % kZoneWidth), ' ');
+  return std::string(static_cast<std::size_t>(zone_padding_length(column)), ' ');
+}
+
+int zone_padding_length(int column) {
+  return kZoneWidth - column % kZoneWidth;
 }
 
 std::string position_field(int position) {
+  std::string field;
+  append_position_field(field, position);
+  return field;
+}
+
+void append_position_field(std::string& text, int position) {
   // The number right-aligned in three columns, then a blank, as printf's "%3d " gives it.
   char digits[16];
   std::size_t length = static_cast<std::size_t>(
       std::to_chars(digits, digits + sizeof digits, position).ptr - digits);
-  char field[20];
-  std::size_t blanks = length < 3 ? 3 - length : 0;
-  std::fill_n(field, blanks, ' ');
-  std::copy_n(digits, length, field + blanks);
-  field[blanks + length] = ' ';
-  return std::string(field, blanks + length + 1);
+  if (length < 3) text.append(3 - length, ' ');
+  text.append(digits, length);
+  text += ' ';
 }
 
 std::string upper_case(std::string_view text) {

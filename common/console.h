@@ -30,8 +30,14 @@ inline constexpr int kZoneWidth = 14;
 std::string zone_padding(int column);
 // On the screen an item that leaves too little room moves to a new line instead.
 
+/// How many blanks zone_padding gives at `column`.
+int zone_padding_length(int column);
+
 /// A position number 201..362 through the format "### ": three digits and a blank.
 std::string position_field(int position);
+
+/// Appends position_field(position) to `text`.
+void append_position_field(std::string& text, int position);
 
 /// The text that ends a program after a break or a stop report.
 inline constexpr std::string_view kHitAnyKeyToReturn = "Hit any key to return to system";
@@ -80,8 +86,8 @@ class Console {
   /// The error trap's report line: "Unrecoverable error--", then the number as an integer item.
   void report_unrecoverable(int code);
   // The text is joined, and the number's item ends the line.
-  /// Closes every file and ends the program with status 0 by throwing Stop{0}.
-  [[noreturn]] void end_program();
+  /// The program's normal end: closes every file and writes out the screen.
+  void end_program();
   // A failure to write the files out is raised as their error.
 
   /// Stops after a break or end of input: "*Break*", the return line, the key wait; throws Stop.

@@ -528,7 +528,7 @@ TEST(ConsoleStop, ReportsAndStops) {
   }
 }
 
-TEST(ConsoleEnd, ClosesFilesAndEndsWithStatusZero) {
+TEST(ConsoleEnd, ClosesFilesAndWritesOutTheScreen) {
   TempFolder folder;
   FakeConsoleIo io;
   Console console(io);
@@ -537,7 +537,7 @@ TEST(ConsoleEnd, ClosesFilesAndEndsWithStatusZero) {
   console.write_item(1, "one", Ending::kLineEnd);
   console.write_item(2, "", Ending::kLineEnd);
   console.write_line("Bye");
-  EXPECT_EQ(stop_status([&] { console.end_program(); }), 0);
+  console.end_program();
   EXPECT_EQ(io.output(), "Bye\n");
   EXPECT_EQ(io.key_waits(), 0);
   EXPECT_FALSE(console.files.is_open(1));
@@ -556,8 +556,6 @@ TEST(ConsoleEnd, AFileThatCannotBeWrittenOutIsANumberedError) {
     console.end_program();
   } catch (const Error& e) {
     code = e.code();
-  } catch (const Stop&) {
-    code = -1;
   }
   EXPECT_EQ(code, kDiskFull);
   EXPECT_EQ(io.output(), "");

@@ -20,17 +20,62 @@ bool holds(std::string_view line, std::string_view text) {
   return line.find(text) != std::string_view::npos;
 }
 
+// Appends line `index` of the deck file to `text`, without its line end.
+void append_deck_file_line(std::string& text, int index, const std::string& name, double seed,
+                           const std::array<int, kCardCount>& positions,
+                           const std::array<std::string_view, kCardCount>& descriptions) {
+  constexpr int kFirstCard = 3;
+  constexpr int kAfterCards = kFirstCard + kCardCount;
+  if (index >= kFirstCard && index < kAfterCards) {
+    // A card line is the position through "### " joined with the description through "&".
+    int card = index - kFirstCard;
+    append_position_field(text, positions[card]);
+    text += descriptions[card];
+    return;
+  }
+  // In a file a zoned item always pads to its zone, whatever its length.
+  auto zoned = [&text](std::string_view label) {
+    text += label;
+    text.append(static_cast<std::size_t>(zone_padding_length(static_cast<int>(label.size()))), ' ');
+  };
+  if (index == 1) {
+    text += kDeckHeader;
+  } else if (index == 2) {
+    text.append(kRuleLength, '-');
+  } else if (index == kAfterCards + 1) {
+    text += kMagicText;
+  } else if (index == kAfterCards + 3) {
+    zoned(kFileNameLabel);
+    text += name;
+  } else if (index == kAfterCards + 4) {
+    zoned(kNumberLabel);
+    text += number_text(seed);
+  }
+  // The other lines are empty: the first, the one after the cards and the one after the magic
+  // line.
+}
+
 // Writes the deck file's lines for `name` to the file `path`, opened on channel 1; `path` is
-// `name` itself, or the temporary file that is to replace it.
+// `name` itself, or the temporary file that is to replace it. The text is made whole first and
+// handed over in one piece.
 void write_deck_lines(Console& console, const std::string& path, const std::string& name,
                       double seed, const std::array<int, kCardCount>& positions,
                       const std::array<std::string_view, kCardCount>& descriptions) {
+  // Room for every line: the card lines, the fixed lines, the name and the number's text, which
+  // is never as long as 32 characters.
+  constexpr std::size_t kNumberRoom = 32;
+  std::size_t size = kDeckHeader.size() + kRuleLength + kMagicText.size() + 2 * kZoneWidth +
+                     name.size() + kNumberRoom + 2 * kDeckFileLines;
+  for (std::string_view description : descriptions) size += 4 + description.size();
+  std::string text;
+  text.reserve(size);
+  for (int index = 0; index < kDeckFileLines; ++index) {
+    append_deck_file_line(text, index, name, seed, positions, descriptions);
+    text += "\r\n";
+  }
   console.files.open(path, FileMode::kOutput, kDeckChannel);
   try {
-    for (int index = 0; index < kDeckFileLines; ++index) {
-      console.write_item(kDeckChannel, deck_file_line(index, name, seed, positions, descriptions),
-                         Ending::kLineEnd);
-    }
+    console.files.write(kDeckChannel, text);
   } catch (const Error&) {
     // What was written so far stays in the file; the first failure is the one reported.
     try {
@@ -69,31 +114,9 @@ std::optional<ReplaceTarget> file_to_replace(const std::string& name) {
 std::string deck_file_line(int index, const std::string& name, double seed,
                            const std::array<int, kCardCount>& positions,
                            const std::array<std::string_view, kCardCount>& descriptions) {
-  constexpr int kFirstCard = 3;
-  constexpr int kAfterCards = kFirstCard + kCardCount;
-  if (index >= kFirstCard && index < kAfterCards) {
-    // A card line is the position through "### " joined with the description through "&".
-    int card = index - kFirstCard;
-    std::string line = position_field(positions[card]);
-    line += descriptions[card];
-    return line;
-  }
-  // In a file a zoned item always pads to its zone, whatever its length.
-  auto zoned = [](std::string_view label) {
-    return std::string(label) + zone_padding(static_cast<int>(label.size()));
-  };
-  if (index == 1) return std::string(kDeckHeader);
-  if (index == 2) return std::string(kRuleLength, '-');
-  switch (index - kAfterCards) {
-    case 1:
-      return std::string(kMagicText);
-    case 3:
-      return zoned(kFileNameLabel) + name;
-    case 4:
-      return zoned(kNumberLabel) + number_text(seed);
-    default:
-      return {};  // the empty lines: the first, after the cards and after the magic line
-  }
+  std::string line;
+  append_deck_file_line(line, index, name, seed, positions, descriptions);
+  return line;
 }
 
 void write_deck_file(Console& console, const std::string& name, double seed,

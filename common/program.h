@@ -14,14 +14,15 @@
 
 namespace tk {
 
-/// Runs the steps from `first` over a fresh state until one ends the program by throwing Stop.
-// A numbered error raised by a step goes to `trap`, which names the step to resume at.
+/// Runs the steps from `first` over a fresh state until one returns Step::kFinished.
+// A numbered error raised by a step goes to `trap`, which names the step to resume at; a stop
+// that is not the normal end throws Stop.
 template <typename State, typename Step>
-[[noreturn]] void run_steps(Console& console, Step first, Step (*run_step)(Console&, State&, Step),
-                            Step (*trap)(Console&, State&, const Error&)) {
+void run_steps(Console& console, Step first, Step (*run_step)(Console&, State&, Step),
+               Step (*trap)(Console&, State&, const Error&)) {
   State state;
   Step step = first;
-  while (true) {
+  while (step != Step::kFinished) {
     try {
       step = run_step(console, state, step);
     } catch (const Error& error) {

@@ -29,6 +29,10 @@ constexpr std::uint64_t kEndMarkWindow = 128;
 // Written text is handed to the system in pieces of this size; a huge file never sits in memory.
 constexpr std::size_t kBufferSize = 64 * 1024;
 
+// A piece of written text at least this long, with nothing pending before it, goes to the system
+// as it is: copying it into the buffer first would only cost.
+constexpr std::size_t kDirectWriteSize = 4096;
+
 // The longest line read_line returns; one byte more is error 5.
 constexpr std::size_t kMaxLineLength = 32767;
 
@@ -207,15 +211,20 @@ void position_for_append(const platform::File& file, const platform::FileStatus&
 }  // namespace
 
 void TextFiles::open(const std::string& name, FileMode mode, int channel) {
-  open_channel(name, mode, channel, false);
+  open_channel(name, mode, channel, Opening::kAnyFile);
+}
+
+bool TextFiles::open_if_found(const std::string& name, FileMode mode, int channel) {
+  return open_channel(name, mode, channel, Opening::kIfFound);
 }
 
 bool TextFiles::open_regular(const std::string& name, int channel) {
-  return open_channel(name, FileMode::kInput, channel, true);
+  return open_channel(name, FileMode::kInput, channel, Opening::kRegularOnly);
 }
 
-bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel,
-                             bool regular_only) {
+// False where `opening` allows it: for a file that is not regular (kRegularOnly), or a missing
+// one (kIfFound); every other failure is raised.
+bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel, Opening opening) {
   if (channel < 1 || channel > kMaxChannel) throw Error(kBadFileNameOrNumber);
   if (channels_[channel] != nullptr) throw Error(kFileAlreadyOpen);
   // The system would see the name cut short at a NUL byte.
@@ -259,20 +268,27 @@ bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel
       break;
   }
   auto file = std::make_unique<Channel>();
-  file->file = platform::open_file(name, purpose, platform::OpenWait::kNever);
+  if (opening == Opening::kIfFound) {
+    std::optional<platform::File> found =
+        platform::open_file_if_found(name, purpose, platform::OpenWait::kNever);
+    if (!found) return false;
+    file->file = std::move(*found);
+  } else {
+    file->file = platform::open_file(name, purpose, platform::OpenWait::kNever);
+  }
   platform::FileStatus status = platform::status_of(file->file);
   // The channel, and with it the file, is given up again.
-  if (regular_only && status.kind != platform::FileKind::kRegular) return false;
+  if (opening == Opening::kRegularOnly && status.kind != platform::FileKind::kRegular) {
+    return false;
+  }
   // Opening a folder for reading succeeds on this system; it is still not a text file.
   if (status.kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError, EISDIR);
   if (mode == FileMode::kAppend) position_for_append(file->file, status);
   file->identity = status.identity;
   file->mode = mode;
-  if (mode == FileMode::kInput) {
-    file->buffer.resize(kFirstReadSize);
-  } else {
-    file->pending.reserve(kBufferSize);
-  }
+  // A written channel's buffer grows with its text, so a short file takes no more memory than
+  // its bytes.
+  if (mode == FileMode::kInput) file->buffer.resize(kFirstReadSize);
   channels_[channel] = file.release();
   return true;
 }
@@ -280,14 +296,21 @@ bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel
 void TextFiles::write(int channel, std::string_view bytes) {
   Channel& file = channel_at(channel);
   if (file.mode == FileMode::kInput) throw Error(kBadFileMode);
+  if (file.pending.empty() && bytes.size() >= kDirectWriteSize) {
+    file.column = column_after(file.column, bytes);
+    platform::write_all(file.file, bytes);
+    return;
+  }
   file.pending.append(bytes);
   if (file.pending.size() >= kBufferSize) {
     file.count_column();
     file.counted = 0;
+    // The bytes leave the channel even when the write fails; its buffer is kept for what follows.
     std::string out;
     out.swap(file.pending);
-    file.pending.reserve(kBufferSize);
     platform::write_all(file.file, out);
+    out.clear();
+    file.pending.swap(out);
   }
 }
 

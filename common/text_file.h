@@ -51,6 +51,8 @@ class TextFiles {
   /// Opens `name` exactly as given on `channel`; raises the numbered error of a failure, and 55
   /// when a file opened for writing or appending is already open on any channel.
   void open(const std::string& name, FileMode mode, int channel);
+  /// Opens `name` as open does; false, with the channel left closed, where open would raise 53.
+  bool open_if_found(const std::string& name, FileMode mode, int channel);
   /// Opens `name` for reading as open does, but only when it reaches a regular file.
   bool open_regular(const std::string& name, int channel);
   // Through links or not. False, with the channel left closed, for anything else: a device or a
@@ -94,7 +96,8 @@ class TextFiles {
   const Channel& channel_at(int channel) const;
   Channel& input_channel(int channel);
   bool refill(Channel& file);
-  bool open_channel(const std::string& name, FileMode mode, int channel, bool regular_only);
+  enum class Opening { kAnyFile, kRegularOnly, kIfFound };
+  bool open_channel(const std::string& name, FileMode mode, int channel, Opening opening);
   std::array<Channel*, kMaxChannel + 1> channels_{};
 };
 

@@ -349,6 +349,23 @@ TEST(TextFilesTest, WrittenBytesAndColumns) {
   EXPECT_EQ(folder.read("out.txt"), all);
 }
 
+TEST(TextFilesTest, LongPiecesKeepTheirOrderAndColumns) {
+  TempFolder folder;
+  TextFiles files;
+  files.open(folder.file("out.txt"), FileMode::kOutput, 1);
+  // A long first piece goes to the system at once, a long one after pending text joins it.
+  const std::string first = std::string(5000, 'a') + "\rbc";
+  const std::string third = std::string(6000, 'd') + "\r\nefg";
+  std::vector<int> columns;
+  for (const std::string& piece : {first, std::string("hi"), third, std::string("j")}) {
+    files.write(1, piece);
+    columns.push_back(files.column(1));
+  }
+  EXPECT_EQ(columns, (std::vector<int>{2, 4, 3, 4}));
+  files.close(1);
+  EXPECT_EQ(folder.read("out.txt"), first + "hi" + third + "j");
+}
+
 TEST(TextFilesTest, OneEmptyLineIsTwoBytes) {
   TempFolder folder;
   TextFiles files;
@@ -483,9 +500,19 @@ TEST(TextFilesTest, OpenFailuresRaiseTheirNumbers) {
     TextFiles files;
     EXPECT_EQ(error_of([&] { files.open(c.name, c.mode, 1); }), c.code) << c.name;
     EXPECT_FALSE(files.is_open(1)) << c.name;
+    // The open that tests a name raises the same errors, except that a free name is an answer.
+    bool found = true;
+    int code = error_of([&] { found = files.open_if_found(c.name, c.mode, 1); });
+    EXPECT_EQ(code, c.code == kFileNotFound ? 0 : c.code) << c.name;
+    EXPECT_EQ(found, c.code != kFileNotFound) << c.name;
+    EXPECT_FALSE(files.is_open(1)) << c.name;
   }
   // The NUL name is refused before the system sees the part in front of the NUL.
   EXPECT_FALSE(folder.exists("nul"));
+
+  TextFiles files;
+  ASSERT_TRUE(files.open_if_found(folder.file("plain.txt"), FileMode::kInput, 1));
+  EXPECT_EQ(files.read_line(1), "x");
 }
 
 TEST(TextFilesTest, WriteFailureRaisesAndTheChannelStillCloses) {
@@ -508,11 +535,14 @@ TEST(TextFilesTest, WriteFailureRaisesAndTheChannelStillCloses) {
   EXPECT_EQ(error_of([&] { files.close(1); }), kDiskFull);
   EXPECT_FALSE(files.is_open(1));
 
-  // A write bigger than the buffer reaches the system at once.
-  files.open("/dev/full", FileMode::kOutput, 1);
-  EXPECT_EQ(error_of([&] { files.write(1, std::string(70000, 'b')); }), kDiskFull);
-  files.close_all_quietly();
-  EXPECT_FALSE(files.is_open(1));
+  // A write bigger than the buffer reaches the system at once, and so does a long piece with
+  // nothing pending before it.
+  for (std::size_t size : {70000, 5000}) {
+    files.open("/dev/full", FileMode::kOutput, 1);
+    EXPECT_EQ(error_of([&] { files.write(1, std::string(size, 'b')); }), kDiskFull) << size;
+    files.close_all_quietly();
+    EXPECT_FALSE(files.is_open(1));
+  }
 }
 
 }  // namespace

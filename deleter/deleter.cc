@@ -50,10 +50,11 @@ void opening_screen(Console& console) {
   write_lines(console, kOpeningLines);
 }
 
-[[noreturn]] void closing_screen(Console& console) {
+Step closing_screen(Console& console) {
   console.clear_screen();
   write_lines(console, kClosingLines);
   console.end_program();
+  return Step::kFinished;
 }
 
 std::string deck_name(const DeleterState& state) {
@@ -407,9 +408,11 @@ Step run_step(Console& console, DeleterState& state, Step step) {
       deletion_loop(console, state);
       return Step::kEnd;
     case Step::kEnd:
+      return closing_screen(console);
+    case Step::kFinished:
       break;
   }
-  closing_screen(console);
+  return Step::kFinished;
 }
 
 Step trap(Console& console, DeleterState& state, const Error& error) {

@@ -42,6 +42,7 @@ enum class Step {
   kDeletionLog,
   kDeletionLoop,
   kEnd,
+  kFinished,
 };
 
 /// Runs one step of the dialogue and returns the next; numbered errors go to the caller.
@@ -52,8 +53,9 @@ Step trap(Console& console, DeleterState& state, const Error& error);
 // A missing deck file leads to the not-exist dialogue; any other error is reported and stops
 // the deleter.
 
-/// Runs the deleter from its opening screen; every way out throws tk::Stop.
-[[noreturn]] void run(Console& console);
+/// Runs the deleter from its opening screen; returns at the normal end.
+void run(Console& console);
+// Every other way out throws tk::Stop.
 
 /// The backup of the deck file, made by the command interpreter at every accepted deck file.
 inline constexpr std::string_view kBackupFile = "zolddeck.bak";

@@ -55,9 +55,10 @@ void opening_screen(Console& console) {
 }
 
 // The closing lines go on under the last message, on the screen as it stands.
-[[noreturn]] void closing_screen(Console& console) {
+Step closing_screen(Console& console) {
   write_lines(console, kClosingLines);
   console.end_program();
+  return Step::kFinished;
 }
 
 bool wants_to_stay(Console& console) {
@@ -116,11 +117,11 @@ Step name_missing(Console& console) {
   return wants_to_stay(console) ? Step::kNamePrompt : Step::kLeaving;
 }
 
-Step existence_test(Console& console, GeneratorState& state) {
-  // A free name raises 53 here, which the trap turns into the writing step.
-  state.testing_name = true;
-  console.files.open(state.name, FileMode::kInput, kDeckChannel);
-  state.testing_name = false;
+Step existence_test(Console& console, const GeneratorState& state) {
+  // A free name is the usual answer, so it is no error here; any other failure goes to the trap.
+  if (!console.files.open_if_found(state.name, FileMode::kInput, kDeckChannel)) {
+    return Step::kWriting;
+  }
   console.files.close(kDeckChannel);
   return Step::kFileExists;
 }
@@ -200,17 +201,15 @@ Step run_step(Console& console, GeneratorState& state, Step step) {
     case Step::kLeaving:
       return leaving(console);
     case Step::kEnd:
+      return closing_screen(console);
+    case Step::kFinished:
       break;
   }
-  closing_screen(console);
+  return Step::kFinished;
 }
 
-// Only the existence test expects error 53; a 53 from anywhere else, such as the writing of
-// the deck file, is as unrecoverable as any other error.
-Step trap(Console& console, GeneratorState& state, const Error& error) {
-  bool name_free = state.testing_name && error.code() == kFileNotFound;
-  state.testing_name = false;
-  if (name_free) return Step::kWriting;
+// No step expects an error: the existence test asks for a free name without raising one.
+Step trap(Console& console, GeneratorState& /*state*/, const Error& error) {
   stop_with_report(console, error.code());
 }
 

@@ -20,8 +20,6 @@ struct GeneratorState {
   DeckArray deck = identity_deck();
   /// The deck file name as typed: used to open and write the file, shown upper-cased.
   std::string name;
-  /// True while the existence test opens the deck file, where "File not found" means a free name.
-  bool testing_name = false;
 };
 
 /// The generator's dialogue steps; each is run by run_step and names the step that follows.
@@ -33,12 +31,13 @@ enum class Step {
   kShuffle,         // seeding and swap steps; nothing shown
   kNamePrompt,      // blank line and the name question
   kNameMissing,     // empty name: message and leave question
-  kExistenceTest,   // open for reading: error 53 means the name is free
+  kExistenceTest,   // open for reading: "File not found" means the name is free
   kFileExists,      // exists message and the overwrite question
   kWriting,         // the deck file, written whole
   kDone,            // final message
   kLeaving,         // clear after a leave answer
   kEnd,             // closing lines and the normal end
+  kFinished,        // nothing is left to run
 };
 
 /// Runs one step of the dialogue and returns the next; numbered errors go to the caller.
@@ -46,11 +45,11 @@ Step run_step(Console& console, GeneratorState& state, Step step);
 
 /// The error trap: handles `error` raised by a step and returns the step to resume at.
 Step trap(Console& console, GeneratorState& state, const Error& error);
-// A free name found by the existence test leads to the writing; any other error is reported and
-// stops the generator.
+// Every error is reported and stops the generator: a free name is no error.
 
-/// Runs the generator from its opening screen; every way out throws tk::Stop.
-[[noreturn]] void run(Console& console);
+/// Runs the generator from its opening screen; returns at the normal end.
+void run(Console& console);
+// Every other way out throws tk::Stop.
 
 }  // namespace tk::generator
 

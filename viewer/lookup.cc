@@ -161,7 +161,7 @@ Step next_card_prompt(Console& console, ViewerState& state) {
   state.card_entry = console.ask_text("Enter the Next Number or Return to Exit: ", false);
   if (state.card_entry.empty()) {
     if (screen_mode(state) && !state.both_flag) return Step::kEnd;
-    finish_with_output_file(console, state);
+    return finish_with_output_file(console, state);
   }
   return normalise_and_look_up(console, state);
 }

@@ -323,7 +323,7 @@ TEST_P(ViewerDeckFileGone, LeaveQuestionStartsAfresh) {
   int status = -1;
   bool removed = false;
   try {
-    while (true) {
+    while (step != Step::kFinished) {
       try {
         step = run_step(console, state, step);
       } catch (const Error& error) {
@@ -336,6 +336,7 @@ TEST_P(ViewerDeckFileGone, LeaveQuestionStartsAfresh) {
       // Back at the deck file prompt after the leave question: the file is there again.
       if (removed && step == Step::kDeckFilePrompt) folder.write("small.dek", small_deck("\r\n"));
     }
+    status = 0;
   } catch (const Stop& stop) {
     status = stop.status;
   }

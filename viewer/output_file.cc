@@ -112,9 +112,9 @@ void write_found_cards_and_count(Console& console, ViewerState& state) {
 
 }  // namespace
 
-void finish_with_output_file(Console& console, ViewerState& state) {
+Step finish_with_output_file(Console& console, ViewerState& state) {
   write_found_cards_and_count(console, state);
-  closing_screen(console);
+  return Step::kEnd;
 }
 
 void write_cards_found_so_far(Console& console, ViewerState& state) {

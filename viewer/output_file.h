@@ -25,8 +25,8 @@ void write_full_list(Console& console, ViewerState& state);
 void write_cards_found_so_far(Console& console, ViewerState& state);
 // As the finish does, so that a deck file that goes away during the lookups loses none of them.
 
-/// The finish in file mode and both mode: writes the list, shows the count and ends the viewer.
-[[noreturn]] void finish_with_output_file(Console& console, ViewerState& state);
+/// The finish in file mode and both mode: writes the list and shows the count; returns kEnd.
+Step finish_with_output_file(Console& console, ViewerState& state);
 
 }  // namespace tk::viewer
 

@@ -155,6 +155,14 @@ Step start_over(Console& console, ViewerState& state, int code) {
   return Step::kOpeningScreen;
 }
 
+// The normal end: the closing lines on a clear screen, and every file closed.
+Step closing_screen(Console& console) {
+  console.clear_screen();
+  write_lines(console, kClosingLines);
+  console.end_program();
+  return Step::kFinished;
+}
+
 }  // namespace
 
 std::string deck_name(const ViewerState& state) {
@@ -163,12 +171,6 @@ std::string deck_name(const ViewerState& state) {
 
 std::string output_name(const ViewerState& state) {
   return upper_case(state.output_file_name);
-}
-
-void closing_screen(Console& console) {
-  console.clear_screen();
-  write_lines(console, kClosingLines);
-  console.end_program();
 }
 
 Step run_step(Console& console, ViewerState& state, Step step) {
@@ -195,9 +197,11 @@ Step run_step(Console& console, ViewerState& state, Step step) {
     case Step::kNextCardPrompt:
       return next_card_prompt(console, state);
     case Step::kEnd:
+      return closing_screen(console);
+    case Step::kFinished:
       break;
   }
-  closing_screen(console);
+  return Step::kFinished;
 }
 
 Step trap(Console& console, ViewerState& state, const Error& error) {

@@ -68,6 +68,7 @@ enum class Step {
   kFirstCardPrompt,
   kNextCardPrompt,
   kEnd,
+  kFinished,
 };
 
 /// Runs one step of the dialogue and returns the next; numbered errors go to the caller.
@@ -76,17 +77,15 @@ Step run_step(Console& console, ViewerState& state, Step step);
 /// The error trap: handles `error` raised by a step and returns the step to resume at.
 Step trap(Console& console, ViewerState& state, const Error& error);
 
-/// Runs the viewer from its opening screen; every way out throws tk::Stop.
-[[noreturn]] void run(Console& console);
+/// Runs the viewer from its opening screen; returns at the normal end.
+void run(Console& console);
+// Every other way out throws tk::Stop.
 
 /// DECK: the deck file name upper-cased.
 std::string deck_name(const ViewerState& state);
 
 /// OUTNAME: the card output file name upper-cased.
 std::string output_name(const ViewerState& state);
-
-/// Clears the screen, writes the closing lines and ends the program; throws tk::Stop.
-[[noreturn]] void closing_screen(Console& console);
 
 }  // namespace tk::viewer
 

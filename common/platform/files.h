@@ -90,6 +90,11 @@ File open_file(const std::string& path, OpenFor purpose, OpenWait wait = OpenWai
 // Once open, reads and writes wait as usual whatever `wait` was; the file is not handed on to a
 // program that this one starts.
 
+/// Opens `path` as open_file does, but gives nothing where no file has that name (error 53).
+std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose,
+                                       OpenWait wait = OpenWait::kMayWait);
+// Where a name is tested for a file, a free name is the usual answer, not an error.
+
 /// Reads what the file has ready, at most `size` bytes: 0 only at its end.
 std::size_t read_some(const File& file, char* buffer, std::size_t size);
 // An interrupted call is made again, and a stream that whoever shares it left non-blocking is

@@ -113,20 +113,40 @@ void open_missing_standard_streams() noexcept {
   }
 }
 
-File open_file(const std::string& path, OpenFor purpose, OpenWait wait) {
+namespace {
+
+// Opens `path`; a missing file is raised as 53 when `raise_missing` says so, and gives nothing
+// otherwise.
+std::optional<File> open_path(const std::string& path, OpenFor purpose, OpenWait wait,
+                              bool raise_missing) {
   int flags = open_flags(purpose) | O_CLOEXEC;
   if (wait == OpenWait::kNever) flags |= O_NONBLOCK;
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw_system_error(errno, path);
+  if (fd < 0) {
+    int system_errno = errno;
+    int code = error_code_for_errno(system_errno, path);
+    if (code == kFileNotFound && !raise_missing) return std::nullopt;
+    throw Error(code, system_errno);
+  }
   File file(fd, path);
   if (wait == OpenWait::kNever) {
     int status_flags = ::fcntl(fd, F_GETFL);
     if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) < 0) fail(file);
   }
   return file;
+}
+
+}  // namespace
+
+File open_file(const std::string& path, OpenFor purpose, OpenWait wait) {
+  return std::move(*open_path(path, purpose, wait, true));
+}
+
+std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose, OpenWait wait) {
+  return open_path(path, purpose, wait, false);
 }
 
 std::size_t read_some(const File& file, char* buffer, std::size_t size) {

@@ -220,7 +220,11 @@ void open_missing_standard_streams() noexcept {
   }
 }
 
-File open_file(const std::string& path, OpenFor purpose, OpenWait /*wait*/) {
+namespace {
+
+// Opens `path`; a missing file is raised as 53 when `raise_missing` says so, and gives nothing
+// otherwise.
+std::optional<File> open_path(const std::string& path, OpenFor purpose, bool raise_missing) {
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
   bool empty_it = false;
@@ -253,10 +257,26 @@ File open_file(const std::string& path, OpenFor purpose, OpenWait /*wait*/) {
   }
   HANDLE handle = CreateFileW(wide_path(path).c_str(), access, kShareAll, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) fail_open(path);
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (!raise_missing && win32::error_code_for_windows_error(GetLastError()) == kFileNotFound) {
+      return std::nullopt;
+    }
+    fail_open(path);
+  }
   File file(native(handle), path);
   if (empty_it && is_disk_file(handle)) truncate_to(file, 0);
   return file;
+}
+
+}  // namespace
+
+File open_file(const std::string& path, OpenFor purpose, OpenWait /*wait*/) {
+  return std::move(*open_path(path, purpose, true));
+}
+
+std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose,
+                                       OpenWait /*wait*/) {
+  return open_path(path, purpose, false);
 }
 
 std::size_t read_some(const File& file, char* buffer, std::size_t size) {
