@@ -27,7 +27,9 @@ class PlainConsoleIo : public ConsoleIo {
   PlainConsoleIo(platform::File input, platform::File output)
       : input_(std::move(input)),
         output_(std::move(output)),
-        screen_kind_(screen_kind_of(output_)) {}
+        screen_kind_(screen_kind_of(output_)),
+        escape_sequences_(screen_kind_ != ScreenKind::kNotTerminal &&
+                          platform::takes_escape_sequences(output_)) {}
   ~PlainConsoleIo() override { flush(); }
 
   void write(std::string_view bytes) override {
@@ -76,7 +78,7 @@ class PlainConsoleIo : public ConsoleIo {
 
   void wait_key() override { flush(); }
 
-  bool screen_is_terminal() const override { return platform::takes_escape_sequences(output_); }
+  bool screen_is_terminal() const override { return escape_sequences_; }
 
  private:
   // A carriage return before the line's end (its line feed, or the end of the input) is not
@@ -99,6 +101,8 @@ class PlainConsoleIo : public ConsoleIo {
   platform::File input_;
   platform::File output_;
   ScreenKind screen_kind_;
+  // Whether the screen takes escape sequences, which neither it nor TERM changes during a run.
+  bool escape_sequences_;
   std::string pending_;
 };
 

@@ -359,34 +359,49 @@ std::string describe_prepared_child(const std::string& folder) {
 }
 
 TEST(PrepareProcess, ReopensClosedStandardDescriptorsAndIgnoresWriteSignals) {
-  tk::testing::TempFolder folder;
-  Pipe report;
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(report.read_fd);
-    ::signal(SIGPIPE, SIG_DFL);
-    ::signal(SIGXFSZ, SIG_DFL);
-    ::close(0);
-    ::close(1);
-    ::close(2);
-    prepare_process();
-    std::string text = describe_prepared_child(folder.path());
-    ssize_t written = ::write(report.write_fd, text.data(), text.size());
-    ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  struct Case {
+    std::vector<int> closed;  // the others are left on a file opened for writing only
+    std::string descriptors;
+  };
+  const std::vector<Case> cases = {
+      {{0, 1, 2},
+       "fd 0 /dev/null read-write\n"
+       "fd 1 /dev/null read-write\n"
+       "fd 2 /dev/null read-write\n"},
+      {{1},
+       "fd 0 other not read-write\n"
+       "fd 1 /dev/null read-write\n"
+       "fd 2 other not read-write\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.descriptors);
+    tk::testing::TempFolder folder;
+    Pipe report;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(report.read_fd);
+      ::signal(SIGPIPE, SIG_DFL);
+      ::signal(SIGXFSZ, SIG_DFL);
+      int other = ::open((folder.path() + "/other").c_str(), O_WRONLY | O_CREAT, 0600);
+      for (int fd = 0; fd <= 2; ++fd) ::dup2(other, fd);
+      ::close(other);
+      for (int fd : c.closed) ::close(fd);
+      prepare_process();
+      std::string text = describe_prepared_child(folder.path());
+      ssize_t written = ::write(report.write_fd, text.data(), text.size());
+      ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    report.close_write();
+    std::string text = drain(report.read_fd);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(text, c.descriptors +
+                        "SIGPIPE ignored\n"
+                        "SIGXFSZ ignored\n"
+                        "writes 10 -1 EFBIG\n");
   }
-  report.close_write();
-  std::string text = drain(report.read_fd);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_EQ(text,
-            "fd 0 /dev/null read-write\n"
-            "fd 1 /dev/null read-write\n"
-            "fd 2 /dev/null read-write\n"
-            "SIGPIPE ignored\n"
-            "SIGXFSZ ignored\n"
-            "writes 10 -1 EFBIG\n");
 }
 
 // Programs run one after another on one piped input each take their own answers, and leave the

@@ -270,11 +270,11 @@ TEST(ConsoleFile, ItemsZonesAndLineEnds) {
        "201   card text  \r\n362 \r\n"},
       {"position fields of every width are right-aligned in three columns",
        [](Console& console) {
-         for (int position : {7, -5, 42, 1000, -123, -2147483647 - 1}) {
+         for (int position : {7, -5, 42, 99, 100, 999, 1000, -123, -2147483647 - 1}) {
            console.write_position_field(2, position, Ending::kJoined);
          }
        },
-       "  7  -5  42 1000 -123 -2147483648 "},
+       "  7  -5  42  99 100 999 1000 -123 -2147483648 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

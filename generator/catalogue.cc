@@ -10,8 +10,9 @@ namespace {
 // One line per card, in card number order. Columns (from 1): the card text in 1-29, the RN
 // value right-aligned in 32-33, "(" in 36, the ten values in three columns each from 37 to 66,
 // ")" in 68, the card number right-aligned with its "H" in 74, and a closing blank in 75. The
-// ten values are texts: "-0" and "0" are different entries.
-constexpr std::array<std::string_view, kCardCount> kCatalogue = {
+// ten values are texts: "-0" and "0" are different entries. The lines are kept as characters,
+// not as views, which would each be relocated at every start of the program.
+constexpr char kCatalogue[kCardCount][kCardLineWidth + 1] = {
     // clang-format off
     "Move +1                         6  (  1  1  1  1  1  1  1  1  1  1 )   A1H ",
     "Move +1                         5  (  1  2  2  2  2  2  2  2  2  2 )   A2H ",
@@ -194,7 +195,8 @@ constexpr bool card_number_ends_line(std::string_view line, int card) {
 
 constexpr bool every_line_well_formed() {
   for (int card = 1; card <= kCardCount; ++card) {
-    if (!card_number_ends_line(kCatalogue[card - 1], card)) return false;
+    // A line shorter than the width is filled up with NULs, which end its view early.
+    if (!card_number_ends_line(std::string_view(kCatalogue[card - 1]), card)) return false;
   }
   return true;
 }
@@ -204,11 +206,16 @@ static_assert(every_line_well_formed(), "a catalogue line is not 75 characters e
 }  // namespace
 
 const std::array<std::string_view, kCardCount>& catalogue() {
-  return kCatalogue;
+  static const std::array<std::string_view, kCardCount> lines = [] {
+    std::array<std::string_view, kCardCount> views;
+    for (int card = 1; card <= kCardCount; ++card) views[card - 1] = catalogue_line(card);
+    return views;
+  }();
+  return lines;
 }
 
 std::string_view catalogue_line(int card) {
-  return kCatalogue[card - 1];
+  return std::string_view(kCatalogue[card - 1], kCardLineWidth);
 }
 
 }  // namespace tk::generator

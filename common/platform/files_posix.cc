@@ -103,8 +103,16 @@ File standard_stream(StandardStream stream) {
 }
 
 void open_missing_standard_streams() noexcept {
+  // One poll tells which of the three are closed: a closed one is reported as not valid.
+  pollfd streams[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  int ready;
+  do {
+    ready = ::poll(streams, 3, 0);
+  } while (ready < 0 && errno == EINTR);
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    bool closed = ready < 0 ? ::fcntl(fd, F_GETFD) == -1 && errno == EBADF
+                            : (streams[fd].revents & POLLNVAL) != 0;
+    if (!closed) continue;
     int opened = ::open("/dev/null", O_RDWR);
     if (opened >= 0 && opened != fd) {
       ::dup2(opened, fd);
@@ -132,10 +140,9 @@ std::optional<File> open_path(const std::string& path, OpenFor purpose, OpenWait
     throw Error(code, system_errno);
   }
   File file(fd, path);
-  if (wait == OpenWait::kNever) {
-    int status_flags = ::fcntl(fd, F_GETFL);
-    if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) < 0) fail(file);
-  }
+  // The status flags are those it was opened with: F_SETFL leaves the access mode, and ignores
+  // the flags that only act at the open.
+  if (wait == OpenWait::kNever && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) fail(file);
   return file;
 }
 
