@@ -66,16 +66,19 @@ std::string number_text(double value) {
   int power = exponent + 1 - count;
   int point = power + count;  // digits before the point; 0 or less means zeros after it
 
+  // The texts are built by appending: GCC 12 at -O3 takes a short text put in front of another
+  // for an overlapping copy (a false -Wrestrict).
   std::string body;
   if (power > kDigits || power < -kDigits || point > kDigits) {
     body = digits.substr(0, 1);
-    if (count > 1) body += "." + digits.substr(1);
+    if (count > 1) body.append(".").append(digits, 1);
     int shown = point - 1;
-    std::string exponent_digits = std::to_string(std::abs(shown));
-    if (exponent_digits.size() < 2) exponent_digits.insert(0, "0");
-    body += std::string("D") + (shown < 0 ? "-" : "+") + exponent_digits;
+    body.append("D").append(shown < 0 ? "-" : "+");
+    if (std::abs(shown) < 10) body += '0';
+    body += std::to_string(std::abs(shown));
   } else if (point <= 0) {
-    body = "." + std::string(-point, '0') + digits;
+    body = ".";
+    body.append(static_cast<std::size_t>(-point), '0').append(digits);
   } else if (power >= 0) {
     body = digits + std::string(power, '0');
   } else {
