@@ -259,15 +259,7 @@ std::string position_field(int position) {
 }
 
 void append_position_field(std::string& text, int position) {
-  // The number right-aligned in three columns, then a blank, as printf's "%3d " gives it. The
-  // deck's positions all have three digits.
-  if (position >= 100 && position <= 999) {
-    const char field[] = {static_cast<char>('0' + position / 100),
-                          static_cast<char>('0' + position / 10 % 10),
-                          static_cast<char>('0' + position % 10), ' '};
-    text.append(field, sizeof field);
-    return;
-  }
+  // The number right-aligned in three columns, then a blank, as printf's "%3d " gives it.
   char digits[16];
   std::size_t length = static_cast<std::size_t>(
       std::to_chars(digits, digits + sizeof digits, position).ptr - digits);

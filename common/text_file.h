@@ -96,6 +96,7 @@ class TextFiles {
   const Channel& channel_at(int channel) const;
   Channel& input_channel(int channel);
   bool refill(Channel& file);
+  /// Which files an open may answer with false instead of opening or raising.
   enum class Opening { kAnyFile, kRegularOnly, kIfFound };
   bool open_channel(const std::string& name, FileMode mode, int channel, Opening opening);
   std::array<Channel*, kMaxChannel + 1> channels_{};
