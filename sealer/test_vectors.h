@@ -1,0 +1,26 @@
+#ifndef TK_SEALER_TEST_VECTORS_H_
+#define TK_SEALER_TEST_VECTORS_H_
+
+// The protocol's published test vectors, read from the copy kept beside the tests: values by
+// section and name, and the blocks the vectors show whole.
+
+#include <string>
+#include <string_view>
+
+#include "sealer/primitives.h"
+
+namespace tk::sealer::testing {
+
+/// The value of `name` (the text before " = ") in the section whose heading starts with
+/// `section` (the text inside the brackets); fails the test when it is missing.
+std::string vector_text(std::string_view section, std::string_view name);
+
+/// The bytes of a hex value of the vectors.
+Bytes vector_bytes(std::string_view section, std::string_view name);
+
+/// The whole block (BEGIN line to END line, each ended by a line feed) in the section.
+std::string vector_block(std::string_view section);
+
+}  // namespace tk::sealer::testing
+
+#endif  // TK_SEALER_TEST_VECTORS_H_
