@@ -3,6 +3,7 @@
 #include "sealer/test_vectors.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,25 @@ std::string vector_block(std::string_view section) {
     return "";
   }
   return text.substr(start, end + end_line.size() - start);
+}
+
+Bytes vector_body(std::string_view section) {
+  std::istringstream lines(vector_block(section));
+  std::string base64;
+  bool in_body = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("Check: ")) break;
+    if (in_body) base64 += line;
+    if (line.starts_with("Bytes: ")) in_body = true;
+  }
+  Bytes body(base64.size());
+  std::size_t length = 0;
+  EXPECT_EQ(sodium_base642bin(body.data(), body.size(), base64.data(), base64.size(), nullptr,
+                              &length, nullptr, sodium_base64_VARIANT_ORIGINAL),
+            0)
+      << "the block in section [" << section << "] has no base64 body";
+  body.resize(length);
+  return body;
 }
 
 }  // namespace tk::sealer::testing

@@ -21,6 +21,9 @@ Bytes vector_bytes(std::string_view section, std::string_view name);
 /// The whole block (BEGIN line to END line, each ended by a line feed) in the section.
 std::string vector_block(std::string_view section);
 
+/// The body of the block in the section: its base64 lines decoded.
+Bytes vector_body(std::string_view section);
+
 }  // namespace tk::sealer::testing
 
 #endif  // TK_SEALER_TEST_VECTORS_H_
