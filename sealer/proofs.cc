@@ -17,7 +17,9 @@ Scalar challenge(std::string_view domain, ByteView prefix, ByteView commitments)
   return scalar_from_hash(hash64(domain, concat({rest, commitments})));
 }
 
-void append(Bytes& out, const Bytes32& value) { out.insert(out.end(), value.begin(), value.end()); }
+void append(Bytes& out, const Bytes32& value) {
+  out.insert(out.end(), value.begin(), value.end());
+}
 
 }  // namespace
 

@@ -21,7 +21,9 @@ Bytes32 bytes32(const Bytes& bytes) {
   return out;
 }
 
-Bytes as_bytes(const Bytes32& value) { return Bytes(value.begin(), value.end()); }
+Bytes as_bytes(const Bytes32& value) {
+  return Bytes(value.begin(), value.end());
+}
 
 // The group order L, little-endian: added to a canonical scalar it gives the same value in a
 // form that is not canonical.
@@ -91,8 +93,8 @@ class VectorProofs : public ::testing::Test {
 // The body of a SHARES block of one entry.
 Bytes one_share_body(char purpose, const ShareStatement& statement, const ShareProof& proof) {
   auto position = u16(static_cast<unsigned>(statement.position));
-  return concat({Bytes{static_cast<std::uint8_t>(purpose), 1}, position, statement.share, proof.c,
-                 proof.s});
+  return concat(
+      {Bytes{static_cast<std::uint8_t>(purpose), 1}, position, statement.share, proof.c, proof.s});
 }
 
 TEST_F(VectorProofs, ShareProofIsTheVectorsByteForByte) {
@@ -184,7 +186,8 @@ TEST_F(VectorProofs, SlotProofIsTheVectorsByteForByte) {
   Bytes prefix = slot_prefix(statement);
   EXPECT_EQ(prefix.size(), 136u);
   EXPECT_EQ(prefix, vector_bytes(section, "challenge prefix"));
-  EXPECT_EQ(as_bytes(proof_nonce(b_.nonce_key, prefix, 0)), vector_bytes(section, "nonce k (N(0))"));
+  EXPECT_EQ(as_bytes(proof_nonce(b_.nonce_key, prefix, 0)),
+            vector_bytes(section, "nonce k (N(0))"));
   int entry = b_.permutation[5];
   EXPECT_EQ(std::to_string(entry), testing::vector_text(section, "j* (B's secret: piB(6))"));
   SlotProof proof = prove_slot(statement, b_, entry);

@@ -15,7 +15,9 @@ namespace {
 constexpr Element kIdentity{};
 
 // A failure that honest inputs never give: a zero scalar where the seed was checked usable.
-[[noreturn]] void internal_error() { throw Error(kIllegalFunctionCall); }
+[[noreturn]] void internal_error() {
+  throw Error(kIllegalFunctionCall);
+}
 
 }  // namespace
 
@@ -72,7 +74,8 @@ Permutation permutation_from_key(const Bytes32& key, int* words_drawn) {
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
   };
   Permutation p;
-  for (int k = 0; k < kDeckSize; ++k) p[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k + 1);
+  for (int k = 0; k < kDeckSize; ++k)
+    p[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k + 1);
   for (std::uint32_t i = kDeckSize - 1; i >= 1; --i) {
     const std::uint64_t n = i + 1;
     const std::uint64_t limit = (std::uint64_t{1} << 32) - ((std::uint64_t{1} << 32) % n);
@@ -141,7 +144,9 @@ Element multiply_base(const Scalar& scalar) {
   return product;
 }
 
-Element public_key(const Scalar& scalar) { return multiply_base(scalar); }
+Element public_key(const Scalar& scalar) {
+  return multiply_base(scalar);
+}
 
 Element add(const Element& p, const Element& q) {
   start_sodium();

@@ -94,8 +94,7 @@ Bytes32 deck_digest(const GameId& game_id, const Shuffle& first, const Shuffle& 
 Element make_share(const Scalar& scalar, const Element& slot);
 
 /// The card (1..162) that B sees in A's share: b⁻¹·share must be a card point.
-std::optional<int> open_by_second(const Scalar& b, const Element& share,
-                                  const ElementList& points);
+std::optional<int> open_by_second(const Scalar& b, const Element& share, const ElementList& points);
 
 /// The card (1..162) that A sees in B's share: the share must be an entry X1[k], holding card
 /// piA(k).
@@ -103,8 +102,7 @@ std::optional<int> open_by_first(const Element& share, const ElementList& first_
                                  const Permutation& first_permutation);
 
 /// The card at index i (1..162) of the deck once both permutations are known: piA(piB(i)).
-int card_at(int index, const Permutation& first_permutation,
-            const Permutation& second_permutation);
+int card_at(int index, const Permutation& first_permutation, const Permutation& second_permutation);
 
 /// x·P as the proofs use it: the identity when x is 0. P must be a valid element.
 Element multiply(const Scalar& scalar, const Element& point);

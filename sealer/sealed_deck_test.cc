@@ -32,7 +32,9 @@ GameId vector_game_id() {
   return id;
 }
 
-Bytes as_bytes(const Bytes32& value) { return Bytes(value.begin(), value.end()); }
+Bytes as_bytes(const Bytes32& value) {
+  return Bytes(value.begin(), value.end());
+}
 
 std::string permutation_text(const Permutation& p) {
   std::string text;
@@ -93,7 +95,8 @@ TEST_F(VectorGame, SecretsAndPermutationsFollowFromTheSeeds) {
   EXPECT_EQ(as_bytes(b_.scalar), vector_bytes("secrets of player B", "b"));
   EXPECT_EQ(as_bytes(public_key(a_.scalar)), vector_bytes("secrets of player A", "PA"));
   EXPECT_EQ(as_bytes(public_key(b_.scalar)), vector_bytes("secrets of player B", "PB"));
-  EXPECT_EQ(as_bytes(a_.nonce_key), vector_bytes("secrets of player A", "kdf_A_4 (nonce key NK_A)"));
+  EXPECT_EQ(as_bytes(a_.nonce_key),
+            vector_bytes("secrets of player A", "kdf_A_4 (nonce key NK_A)"));
   EXPECT_EQ(as_bytes(b_.joint_value),
             vector_bytes("secrets of player B", "kdf_B_3 (joint-seed value r_B)"));
   EXPECT_EQ(permutation_text(a_.permutation), vector_text("secrets of player A", "piA(1..162)"));

@@ -1,0 +1,337 @@
+// The moves of a sealed game over two players' records: the bodies of the published vectors,
+// each receiver check refusing with its code (a cheating sender's bodies made here), the rules
+// of play on the sender's side, the audit, and what each player knows.
+
+#include "sealer/sealed_game.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "sealer/test_vectors.h"
+
+namespace tk::sealer {
+namespace {
+
+using testing::vector_body;
+using testing::vector_bytes;
+
+Bytes32 bytes32(const Bytes& bytes) {
+  Bytes32 out{};
+  EXPECT_EQ(bytes.size(), out.size());
+  std::copy_n(bytes.begin(), std::min(bytes.size(), out.size()), out.begin());
+  return out;
+}
+
+using Take = Code (*)(PlayerState&, const Block&);
+
+Take take_of(BlockType type) {
+  switch (type) {
+    case BlockType::kShuffle1:
+      return take_shuffle1;
+    case BlockType::kShuffle2:
+      return take_shuffle2;
+    case BlockType::kShares:
+      return take_shares;
+    case BlockType::kSlots:
+      return take_slots;
+    default:
+      return take_audit;
+  }
+}
+
+// Two players' records and the mail between them, content only: each body is taken by the
+// receiver's check on a copy of his record, which he keeps only when the check passes.
+class Game : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Bytes id = vector_bytes("inputs", "game_id");
+    GameId game{};
+    std::copy_n(id.begin(), game.size(), game.begin());
+    a_.letter = 'A';
+    a_.game = game;
+    a_.seed.bytes = bytes32(vector_bytes("inputs", "seed_A"));
+    b_.letter = 'B';
+    b_.seed.bytes = bytes32(vector_bytes("inputs", "seed_B"));
+  }
+
+  PlayerState& other(const PlayerState& sender) { return &sender == &a_ ? b_ : a_; }
+
+  // Hands `body` of `type` from `sender` to the other player; returns the receiver's code.
+  Code deliver(PlayerState& sender, BlockType type, const Bytes& body) {
+    PlayerState& receiver = other(sender);
+    Block block;
+    block.game = *sender.game;
+    block.type = type;
+    block.player = sender.letter;
+    block.seq = ++seq_[sender.letter == 'A' ? 0 : 1];
+    block.body = body;
+    PlayerState next = receiver;
+    Code code = take_of(type)(next, block);
+    if (code == Code::kNone) receiver = next;
+    return code;
+  }
+
+  // The sender's move and its delivery, which must pass.
+  void shuffle(PlayerState& sender) {
+    ASSERT_EQ(shuffle_refusal(sender), "");
+    Bytes body = make_shuffle(sender);
+    ASSERT_EQ(deliver(sender, sender.letter == 'A' ? BlockType::kShuffle1 : BlockType::kShuffle2,
+                      body),
+              Code::kNone);
+  }
+
+  Bytes shares(PlayerState& sender, char purpose, const std::vector<int>& positions) {
+    EXPECT_EQ(shares_refusal(sender, purpose, positions), "");
+    return make_shares(sender, purpose, positions);
+  }
+
+  void give(PlayerState& sender, char purpose, const std::vector<int>& positions) {
+    ASSERT_EQ(deliver(sender, BlockType::kShares, shares(sender, purpose, positions)), Code::kNone);
+  }
+
+  void prove(const std::vector<int>& positions) {
+    ASSERT_EQ(slots_refusal(b_, positions), "");
+    ASSERT_EQ(deliver(b_, BlockType::kSlots, make_slots(b_, positions)), Code::kNone);
+  }
+
+  void seal() {
+    shuffle(a_);
+    shuffle(b_);
+  }
+
+  int card(const PlayerState& state, int position) {
+    return state.positions[static_cast<std::size_t>(position - kFirstPosition)].card;
+  }
+
+  PlayerState a_;
+  PlayerState b_;
+  std::uint32_t seq_[2] = {0, 0};
+};
+
+TEST_F(Game, TheVectorsBodiesAreMadeAndTaken) {
+  Bytes first = make_shuffle(a_);
+  EXPECT_EQ(first, vector_body("SHUFFLE1 block"));
+  ASSERT_EQ(deliver(a_, BlockType::kShuffle1, first), Code::kNone);
+  EXPECT_EQ(b_.game, a_.game);
+  Bytes second = make_shuffle(b_);
+  EXPECT_EQ(second, vector_body("SHUFFLE2 block"));
+  ASSERT_EQ(deliver(b_, BlockType::kShuffle2, second), Code::kNone);
+  Bytes deal_a = shares(b_, kPurposeDeal, {201});
+  EXPECT_EQ(deal_a, vector_body("share: B"));
+  ASSERT_EQ(deliver(b_, BlockType::kShares, deal_a), Code::kNone);
+  EXPECT_EQ(card(a_, 201), 66);
+  EXPECT_EQ(card(b_, 201), 0);
+  Bytes slots = make_slots(b_, {206});
+  EXPECT_EQ(slots, vector_body("slot proof"));
+  ASSERT_EQ(deliver(b_, BlockType::kSlots, slots), Code::kNone);
+  Bytes deal_b = shares(a_, kPurposeDeal, {206});
+  EXPECT_EQ(deal_b, vector_body("share: A"));
+  ASSERT_EQ(deliver(a_, BlockType::kShares, deal_b), Code::kNone);
+  EXPECT_EQ(card(b_, 206), 156);
+  EXPECT_EQ(card(a_, 206), 0);
+}
+
+// The game of the protocol's example: five cards dealt to each, three revealed, one played
+// from each hand, then the audits; every card opened is the one the audit shows.
+TEST_F(Game, AWholeGameOpensTheTrueCardsAndAuditsOnBothSides) {
+  seal();
+  give(b_, kPurposeDeal, {201, 202, 203, 204, 205});
+  give(b_, kPurposeReveal, {211, 212, 213});
+  prove({206, 207, 208, 209, 210});
+  give(a_, kPurposeDeal, {206, 207, 208, 209, 210});
+  give(a_, kPurposeReveal, {211, 212, 213});
+  give(b_, kPurposePlay, {207});
+  give(a_, kPurposePlay, {203});
+  for (int position : {201, 202, 204, 205}) {
+    EXPECT_EQ(knowledge_of(a_, position), Knowledge::kOwnHand);
+    EXPECT_EQ(knowledge_of(b_, position), Knowledge::kSealed);
+  }
+  for (int position : {206, 208, 209, 210}) {
+    EXPECT_EQ(knowledge_of(b_, position), Knowledge::kOwnHand);
+    EXPECT_EQ(knowledge_of(a_, position), Knowledge::kSealed);
+  }
+  for (int position : {203, 207, 211, 212, 213}) {
+    EXPECT_EQ(knowledge_of(a_, position), Knowledge::kPublic);
+    EXPECT_EQ(knowledge_of(b_, position), Knowledge::kPublic);
+    EXPECT_EQ(card(a_, position), card(b_, position));
+  }
+  EXPECT_EQ(knowledge_of(a_, 214), Knowledge::kSealed);
+  ASSERT_EQ(audit_refusal(a_), "");
+  ASSERT_EQ(deliver(a_, BlockType::kAudit, make_audit(a_)), Code::kNone);
+  EXPECT_FALSE(deck_known(a_));
+  EXPECT_FALSE(deck_known(b_));
+  ASSERT_EQ(audit_refusal(b_), "");
+  ASSERT_EQ(deliver(b_, BlockType::kAudit, make_audit(b_)), Code::kNone);
+  ASSERT_TRUE(deck_known(a_));
+  ASSERT_TRUE(deck_known(b_));
+  std::vector<bool> seen(kDeckSize + 1);
+  for (int position = kFirstPosition; position <= kLastPosition; ++position) {
+    int c = audited_card(a_, position);
+    EXPECT_EQ(c, audited_card(b_, position));
+    EXPECT_FALSE(seen[static_cast<std::size_t>(c)]) << c;
+    seen[static_cast<std::size_t>(c)] = true;
+    if (card(a_, position) != 0) {
+      EXPECT_EQ(card(a_, position), c);
+    }
+    if (card(b_, position) != 0) {
+      EXPECT_EQ(card(b_, position), c);
+    }
+  }
+  EXPECT_EQ(audited_card(a_, 201), 66);
+  EXPECT_NE(shares_refusal(a_, kPurposeReveal, {220}), "");
+  EXPECT_NE(audit_refusal(a_), "");
+}
+
+TEST_F(Game, ARevealSeenByOneIsPublicOnlyOnceBothSharesAreGiven) {
+  seal();
+  give(b_, kPurposeReveal, {230});
+  EXPECT_EQ(knowledge_of(a_, 230), Knowledge::kSeenOnly);
+  EXPECT_EQ(knowledge_of(b_, 230), Knowledge::kSealed);
+  give(a_, kPurposeReveal, {230});
+  EXPECT_EQ(knowledge_of(a_, 230), Knowledge::kPublic);
+  EXPECT_EQ(knowledge_of(b_, 230), Knowledge::kPublic);
+  // A may reveal first where B has proved the slot.
+  prove({240});
+  give(a_, kPurposeReveal, {240});
+  give(b_, kPurposeReveal, {240});
+  EXPECT_EQ(card(a_, 240), card(b_, 240));
+  EXPECT_NE(card(a_, 240), 0);
+}
+
+TEST_F(Game, TheSenderRefusesWhatTheRulesOfPlayForbid) {
+  EXPECT_NE(shuffle_refusal(b_), "");  // B shuffles after reading A's shuffle
+  EXPECT_NE(shares_refusal(a_, kPurposeDeal, {201}), "");  // nothing sealed yet
+  seal();
+  EXPECT_NE(shuffle_refusal(a_), "");
+  EXPECT_NE(shuffle_refusal(b_), "");
+  give(b_, kPurposeDeal, {201});
+  prove({206});
+  struct Case {
+    const char* what;
+    PlayerState* sender;
+    char purpose;
+    int position;
+  };
+  for (const Case& c : {
+           Case{"A deals into a slot never proved", &a_, kPurposeDeal, 207},
+           Case{"A reveals first without a proof", &a_, kPurposeReveal, 207},
+           Case{"A deals a card of his own hand", &a_, kPurposeDeal, 201},
+           Case{"A reveals a card of his own hand", &a_, kPurposeReveal, 201},
+           Case{"A plays a card never dealt to him", &a_, kPurposePlay, 206},
+           Case{"B deals a position twice", &b_, kPurposeDeal, 201},
+           Case{"B plays a card never dealt to him", &b_, kPurposePlay, 206},
+       }) {
+    EXPECT_NE(shares_refusal(*c.sender, c.purpose, {c.position}), "") << c.what;
+  }
+  EXPECT_NE(slots_refusal(a_, {206}), "");
+  EXPECT_EQ(shares_refusal(a_, kPurposeDeal, {206}), "");
+  PlayerState disputed = a_;
+  disputed.dispute = Code::kShareProof;
+  EXPECT_NE(shares_refusal(disputed, kPurposeDeal, {206}), "");
+  EXPECT_EQ(audit_refusal(disputed), "");
+}
+
+// Each check of a body refuses with its code. A case makes the body a cheat would send, from
+// a sealed game where B has dealt 201 to A and revealed 211, and A has dealt 206 to B after
+// its slot proof; `before` changes the game first where the case needs it.
+TEST_F(Game, EachReceiverCheckRefusesWithItsCode) {
+  seal();
+  give(b_, kPurposeDeal, {201});
+  give(b_, kPurposeReveal, {211});
+  prove({206});
+  give(a_, kPurposeDeal, {206});
+  const PlayerState sealed_a = a_;
+  const PlayerState sealed_b = b_;
+  auto honest_share = [&](PlayerState& sender, int position) {
+    PlayerState copy = sender;
+    Bytes body = make_shares(copy, kPurposeReveal, {position});
+    return Bytes(body.begin() + 2, body.end());
+  };
+  auto shares_body = [](char purpose, std::initializer_list<Bytes> entries) {
+    Bytes body{static_cast<std::uint8_t>(purpose), static_cast<std::uint8_t>(entries.size())};
+    for (const Bytes& entry : entries) body.insert(body.end(), entry.begin(), entry.end());
+    return body;
+  };
+  struct Case {
+    const char* what;
+    bool from_a;
+    BlockType type;
+    std::function<Bytes()> body;
+    Code code;
+  };
+  std::vector<Case> cases = {
+      {"a second SHUFFLE2", false, BlockType::kShuffle2, [&] { return vector_body("SHUFFLE2 block"); },
+       Code::kOrder},
+      {"SLOTS sent to B", true, BlockType::kSlots, [&] { return make_slots(b_, {207}); },
+       Code::kOrder},
+      {"an empty SHARES body", true, BlockType::kShares, [] { return Bytes{'R'}; }, Code::kLength},
+      {"a purpose not H, R or P", true, BlockType::kShares,
+       [&] { return shares_body('X', {honest_share(a_, 220)}); }, Code::kPurpose},
+      {"no entries", true, BlockType::kShares, [] { return Bytes{'R', 0}; }, Code::kLength},
+      {"a count that does not match", true, BlockType::kShares,
+       [&] {
+         Bytes body = shares_body('R', {honest_share(a_, 220)});
+         body[1] = 2;
+         return body;
+       },
+       Code::kLength},
+      {"position 200", true, BlockType::kShares,
+       [&] {
+         Bytes entry = honest_share(a_, 220);
+         entry[0] = 0;
+         entry[1] = 200;
+         return shares_body('R', {entry});
+       },
+       Code::kPosition},
+      {"one position twice in a block", true, BlockType::kShares,
+       [&] { return shares_body('R', {honest_share(a_, 211), honest_share(a_, 211)}); },
+       Code::kShareAgain},
+      {"a share given again", false, BlockType::kShares,
+       [&] { return shares_body('R', {honest_share(b_, 201)}); }, Code::kShareAgain},
+      {"H for a position whose share the receiver gave", false, BlockType::kShares,
+       [&] { return shares_body('H', {honest_share(b_, 206)}); }, Code::kRule},
+      {"R for a position the receiver dealt to the sender", true, BlockType::kShares,
+       [&] { return shares_body('R', {honest_share(a_, 201)}); }, Code::kRule},
+      {"P for a position the receiver never dealt", false, BlockType::kShares,
+       [&] { return shares_body('P', {honest_share(b_, 230)}); }, Code::kRule},
+      {"the identity as share", false, BlockType::kShares,
+       [&] {
+         Bytes entry = honest_share(b_, 230);
+         std::fill(entry.begin() + 2, entry.begin() + 34, 0);
+         return shares_body('R', {entry});
+       },
+       Code::kPoint},
+      {"a challenge not canonical", false, BlockType::kShares,
+       [&] {
+         Bytes entry = honest_share(b_, 230);
+         std::fill(entry.begin() + 34, entry.begin() + 66, 0xff);
+         return shares_body('R', {entry});
+       },
+       Code::kScalar},
+      {"a share of another position", false, BlockType::kShares,
+       [&] {
+         Bytes entry = honest_share(b_, 231);
+         entry[1] = static_cast<std::uint8_t>(230);
+         return shares_body('R', {entry});
+       },
+       Code::kShareProof},
+      {"a changed response", false, BlockType::kShares,
+       [&] {
+         Bytes entry = honest_share(b_, 230);
+         entry[66] ^= 1;
+         return shares_body('R', {entry});
+       },
+       Code::kShareProof},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a_ = sealed_a;
+    b_ = sealed_b;
+    PlayerState& sender = c.from_a ? a_ : b_;
+    EXPECT_EQ(deliver(sender, c.type, c.body()), c.code);
+  }
+}
+
+}  // namespace
+}  // namespace tk::sealer
