@@ -9,7 +9,9 @@ namespace tk::sealer {
 
 namespace {
 
-char other_letter(char letter) { return letter == 'A' ? 'B' : 'A'; }
+char other_letter(char letter) {
+  return letter == 'A' ? 'B' : 'A';
+}
 
 PositionRecord& record_of(PlayerState& state, int position) {
   return state.positions[static_cast<std::size_t>(position - kFirstPosition)];
@@ -54,7 +56,9 @@ const Element& slot_of(const PlayerState& state, int position) {
   return state.x2[static_cast<std::size_t>(position - kFirstPosition)];
 }
 
-int read_u16(ByteView bytes, std::size_t at) { return bytes[at] << 8 | bytes[at + 1]; }
+int read_u16(ByteView bytes, std::size_t at) {
+  return bytes[at] << 8 | bytes[at + 1];
+}
 
 Bytes32 read_32(ByteView bytes, std::size_t at) {
   Bytes32 value;
@@ -62,7 +66,9 @@ Bytes32 read_32(ByteView bytes, std::size_t at) {
   return value;
 }
 
-void append(Bytes& out, ByteView bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+void append(Bytes& out, ByteView bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
 
 std::string position_words(int position, std::string_view why) {
   return "position " + std::to_string(position) + ": " + std::string(why);
@@ -110,7 +116,8 @@ std::string parse_positions(std::string_view text, std::vector<int>& positions) 
   std::size_t start = 0;
   while (true) {
     std::size_t comma = text.find(',', start);
-    std::string_view item = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    std::string_view item =
+        text.substr(start, comma == std::string_view::npos ? comma : comma - start);
     std::size_t dash = item.find('-');
     int first = 0;
     int last = 0;
@@ -178,7 +185,8 @@ std::string shares_refusal(const PlayerState& state, char purpose,
   if (positions.empty() || positions.size() > kDeckSize) return "name from 1 to 162 positions";
   for (int position : positions) {
     const PositionRecord& record = record_of(state, position);
-    if (record.mine != 0) return position_words(position, "you have given your share of it already");
+    if (record.mine != 0)
+      return position_words(position, "you have given your share of it already");
     if (purpose == kPurposeDeal && record.theirs != 0) {
       return position_words(position, "its card is open to you, so it cannot be dealt");
     }
@@ -369,9 +377,8 @@ Code take_slots(PlayerState& next, const Block& block) {
 
 Code take_audit(PlayerState& next, const Block& block) {
   bool holds_senders_shuffle =
-      next.kind == Kind::kSealed &&
-      (next.letter == 'A' ? next.pb && next.x2.size() == kDeckSize
-                          : next.pa && next.x1.size() == kDeckSize);
+      next.kind == Kind::kSealed && (next.letter == 'A' ? next.pb && next.x2.size() == kDeckSize
+                                                        : next.pa && next.x1.size() == kDeckSize);
   if (!holds_senders_shuffle || next.audit_read) return Code::kOrder;
   if (block.body.size() != 32) return Code::kLength;
   Bytes32 seed = read_32(block.body, 0);

@@ -44,7 +44,8 @@ std::string shuffle_refusal(const PlayerState& state);
 Bytes make_shuffle(PlayerState& state);
 
 /// Why the player may not give his shares of `positions` with `purpose` now; empty when he may.
-std::string shares_refusal(const PlayerState& state, char purpose, const std::vector<int>& positions);
+std::string shares_refusal(const PlayerState& state, char purpose,
+                           const std::vector<int>& positions);
 /// The SHARES body of the player's shares of `positions` (ascending), recorded as given.
 Bytes make_shares(PlayerState& state, char purpose, const std::vector<int>& positions);
 

@@ -55,7 +55,7 @@ class Game : public ::testing::Test {
     b_.seed.bytes = bytes32(vector_bytes("inputs", "seed_B"));
   }
 
-  PlayerState& other(const PlayerState& sender) { return &sender == &a_ ? b_ : a_; }
+  PlayerState& other(const PlayerState& sender) { return sender.letter == 'A' ? b_ : a_; }
 
   // Hands `body` of `type` from `sender` to the other player; returns the receiver's code.
   Code deliver(PlayerState& sender, BlockType type, const Bytes& body) {
@@ -76,9 +76,9 @@ class Game : public ::testing::Test {
   void shuffle(PlayerState& sender) {
     ASSERT_EQ(shuffle_refusal(sender), "");
     Bytes body = make_shuffle(sender);
-    ASSERT_EQ(deliver(sender, sender.letter == 'A' ? BlockType::kShuffle1 : BlockType::kShuffle2,
-                      body),
-              Code::kNone);
+    ASSERT_EQ(
+        deliver(sender, sender.letter == 'A' ? BlockType::kShuffle1 : BlockType::kShuffle2, body),
+        Code::kNone);
   }
 
   Bytes shares(PlayerState& sender, char purpose, const std::vector<int>& positions) {
@@ -200,7 +200,7 @@ TEST_F(Game, ARevealSeenByOneIsPublicOnlyOnceBothSharesAreGiven) {
 }
 
 TEST_F(Game, TheSenderRefusesWhatTheRulesOfPlayForbid) {
-  EXPECT_NE(shuffle_refusal(b_), "");  // B shuffles after reading A's shuffle
+  EXPECT_NE(shuffle_refusal(b_), "");                      // B shuffles after reading A's shuffle
   EXPECT_NE(shares_refusal(a_, kPurposeDeal, {201}), "");  // nothing sealed yet
   seal();
   EXPECT_NE(shuffle_refusal(a_), "");
@@ -261,14 +261,18 @@ TEST_F(Game, EachReceiverCheckRefusesWithItsCode) {
     Code code;
   };
   std::vector<Case> cases = {
-      {"a second SHUFFLE2", false, BlockType::kShuffle2, [&] { return vector_body("SHUFFLE2 block"); },
-       Code::kOrder},
+      {"a second SHUFFLE2", false, BlockType::kShuffle2,
+       [&] { return vector_body("SHUFFLE2 block"); }, Code::kOrder},
       {"SLOTS sent to B", true, BlockType::kSlots, [&] { return make_slots(b_, {207}); },
        Code::kOrder},
       {"an empty SHARES body", true, BlockType::kShares, [] { return Bytes{'R'}; }, Code::kLength},
       {"a purpose not H, R or P", true, BlockType::kShares,
        [&] { return shares_body('X', {honest_share(a_, 220)}); }, Code::kPurpose},
-      {"no entries", true, BlockType::kShares, [] { return Bytes{'R', 0}; }, Code::kLength},
+      {"no entries", true, BlockType::kShares,
+       [] {
+         return Bytes{'R', 0};
+       },
+       Code::kLength},
       {"a count that does not match", true, BlockType::kShares,
        [&] {
          Bytes body = shares_body('R', {honest_share(a_, 220)});
@@ -285,7 +289,9 @@ TEST_F(Game, EachReceiverCheckRefusesWithItsCode) {
        },
        Code::kPosition},
       {"one position twice in a block", true, BlockType::kShares,
-       [&] { return shares_body('R', {honest_share(a_, 211), honest_share(a_, 211)}); },
+       [&] {
+         return shares_body('R', {honest_share(a_, 211), honest_share(a_, 211)});
+       },
        Code::kShareAgain},
       {"a share given again", false, BlockType::kShares,
        [&] { return shares_body('R', {honest_share(b_, 201)}); }, Code::kShareAgain},
@@ -330,6 +336,220 @@ TEST_F(Game, EachReceiverCheckRefusesWithItsCode) {
     b_ = sealed_b;
     PlayerState& sender = c.from_a ? a_ : b_;
     EXPECT_EQ(deliver(sender, c.type, c.body()), c.code);
+  }
+}
+
+// An element nobody knows the logarithm of relative to the cards: what a cheat puts in place of
+// an entry.
+Element stray_element(std::uint8_t tag) {
+  Bytes64 hash{};
+  hash[0] = tag;
+  Scalar x = scalar_from_hash(hash64("stray", hash));
+  return multiply_base(x);
+}
+
+TEST_F(Game, CheatsInAShuffleAreCaughtByTheirCodes) {
+  Bytes first = make_shuffle(a_);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    Code code;
+  };
+  for (const Case& c : {
+           Case{"one byte short", [](Bytes& body) { body.pop_back(); }, Code::kLength},
+           Case{"the key the identity",
+                [](Bytes& body) { std::fill(body.begin(), body.begin() + 32, 0); }, Code::kPoint},
+           Case{"an entry not an element",
+                [](Bytes& body) { std::fill(body.begin() + 64, body.begin() + 96, 0xff); },
+                Code::kPoint},
+           Case{
+               "a card put in twice",
+               [](Bytes& body) { std::copy_n(body.begin() + 32 * 3, 32, body.begin() + 32 * 100); },
+               Code::kDuplicateEntry},
+       }) {
+    SCOPED_TRACE(c.what);
+    Bytes body = first;
+    c.change(body);
+    seq_[0] = 0;
+    EXPECT_EQ(deliver(a_, BlockType::kShuffle1, body), c.code);
+    EXPECT_FALSE(b_.pa);
+  }
+  seq_[0] = 0;
+  ASSERT_EQ(deliver(a_, BlockType::kShuffle1, first), Code::kNone);
+}
+
+TEST_F(Game, AShuffleOutOfTurnIsRefused) {
+  b_.game = a_.game;
+  PlayerState early_b = b_;
+  early_b.pa = a_.seed.bytes;  // anything: B shuffles only once he holds A's shuffle
+  early_b.x1.assign(kDeckSize, stray_element(1));
+  Bytes second = make_shuffle(early_b);
+  EXPECT_EQ(deliver(b_, BlockType::kShuffle2, second), Code::kOrder);
+  seq_[1] = 0;
+  seal();
+  seq_[0] = 0;
+  EXPECT_EQ(deliver(a_, BlockType::kShuffle1, shuffle_body(Shuffle{*a_.pa, {}})), Code::kOrder);
+}
+
+// A tampered entry opens no card when its position is opened; never opened, only the audit
+// finds it.
+TEST_F(Game, ATamperedEntryIsCaughtWhenOpenedOrAtTheAudit) {
+  PlayerSecrets secrets_b;
+  derive_secrets(b_.seed.bytes, secrets_b);
+  Bytes first = make_shuffle(a_);
+  // A replaces entry 40 by a stray element; B's position holding it is found from B's permutation.
+  a_.x1[39] = stray_element(2);
+  std::copy_n(a_.x1[39].begin(), 32, first.begin() + 32 * 40);
+  ASSERT_EQ(deliver(a_, BlockType::kShuffle1, first), Code::kNone);
+  shuffle(b_);
+  int position = 0;
+  for (int i = 1; i <= kDeckSize; ++i) {
+    if (secrets_b.permutation[static_cast<std::size_t>(i - 1)] == 40) position = 200 + i;
+  }
+  ASSERT_NE(position, 0);
+  const PlayerState honest_b = b_;
+  give(b_, kPurposeReveal, {position});
+  EXPECT_EQ(deliver(a_, BlockType::kShares, shares(a_, kPurposeReveal, {position})), Code::kNoCard);
+  // Never opened: B's audit of A's seed finds the entry that the seed does not give.
+  b_ = honest_b;
+  EXPECT_EQ(deliver(a_, BlockType::kAudit, make_audit(a_)), Code::kAuditShuffle);
+}
+
+TEST_F(Game, BsTamperedSlotOpensNoCardForA) {
+  shuffle(a_);
+  Bytes second = make_shuffle(b_);
+  b_.x2[9] = stray_element(3);
+  std::copy_n(b_.x2[9].begin(), 32, second.begin() + 32 * 10);
+  ASSERT_EQ(deliver(b_, BlockType::kShuffle2, second), Code::kNone);
+  EXPECT_EQ(deliver(b_, BlockType::kShares, shares(b_, kPurposeReveal, {210})), Code::kNoCard);
+}
+
+// B builds slot 205 from two of A's cards: no slot proof holds for it, A refuses to deal it,
+// and if A broke that rule the audit shows B's slot is not what his seed gives.
+TEST_F(Game, ASlotBuiltFromTwoCardsIsCaught) {
+  shuffle(a_);
+  Bytes second = make_shuffle(b_);
+  PlayerSecrets secrets_b;
+  derive_secrets(b_.seed.bytes, secrets_b);
+  b_.x2[4] = multiply(secrets_b.scalar, add(b_.x1[10], b_.x1[20]));
+  std::copy_n(b_.x2[4].begin(), 32, second.begin() + 32 * 5);
+  ASSERT_EQ(deliver(b_, BlockType::kShuffle2, second), Code::kNone);
+  EXPECT_EQ(deliver(b_, BlockType::kSlots, make_slots(b_, {204, 205})), Code::kSlotProof);
+  EXPECT_NE(shares_refusal(a_, kPurposeDeal, {205}), "");
+  make_shares(a_, kPurposeDeal, {205});  // A breaks the rule; B sees the sum of two cards
+  EXPECT_EQ(deliver(b_, BlockType::kAudit, make_audit(b_)), Code::kAuditShuffle);
+}
+
+TEST_F(Game, EachSlotsCheckRefusesWithItsCode) {
+  seal();
+  Bytes honest = make_slots(b_, {206});
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    Code code;
+  };
+  for (const Case& c : {
+           Case{"empty", [](Bytes& body) { body.clear(); }, Code::kLength},
+           Case{"no entries", [](Bytes& body) { body.assign(1, 0); }, Code::kLength},
+           Case{"one byte more", [](Bytes& body) { body.push_back(0); }, Code::kLength},
+           Case{"position 363", [](Bytes& body) { body[1] = 1, body[2] = 363 - 256; },
+                Code::kPosition},
+           Case{"a scalar not canonical",
+                [](Bytes& body) {
+                  std::fill(body.begin() + 3 + 64 * 7, body.begin() + 3 + 64 * 7 + 32, 0xff);
+                },
+                Code::kScalar},
+           Case{"the proof of another position", [](Bytes& body) { body[2] = 207; },
+                Code::kSlotProof},
+           Case{"a changed challenge", [](Bytes& body) { body[3 + 64 * 50] ^= 1; },
+                Code::kSlotProof},
+       }) {
+    SCOPED_TRACE(c.what);
+    Bytes body = honest;
+    c.change(body);
+    EXPECT_EQ(deliver(b_, BlockType::kSlots, body), c.code);
+  }
+  EXPECT_FALSE(a_.positions[5].proven);
+  ASSERT_EQ(deliver(b_, BlockType::kSlots, honest), Code::kNone);
+  EXPECT_TRUE(a_.positions[5].proven);
+  // A proof for a position already proven is taken again and changes nothing.
+  PlayerState before = a_;
+  ASSERT_EQ(deliver(b_, BlockType::kSlots, honest), Code::kNone);
+  for (std::size_t k = 0; k < a_.positions.size(); ++k) {
+    EXPECT_EQ(a_.positions[k].proven, before.positions[k].proven) << k;
+    EXPECT_EQ(a_.positions[k].card, before.positions[k].card) << k;
+  }
+}
+
+TEST_F(Game, TheAuditRefusesAWrongSeedAndAWrongCard) {
+  seal();
+  give(b_, kPurposeDeal, {201});
+  const PlayerState sealed_a = a_;
+  const PlayerState sealed_b = b_;
+  // A's seed replaced at the audit: his key does not follow from it.
+  PlayerState cheat = a_;
+  cheat.seed.bytes[0] ^= 1;
+  EXPECT_EQ(deliver(cheat, BlockType::kAudit, make_audit(cheat)), Code::kAuditKey);
+  b_ = sealed_b;
+  EXPECT_EQ(deliver(a_, BlockType::kAudit, Bytes(31, 1)), Code::kLength);
+  // A card recorded in play that differs from the deck (a faulty program).
+  a_ = sealed_a;
+  a_.positions[0].card = a_.positions[0].card == 1 ? 2 : 1;
+  EXPECT_EQ(deliver(b_, BlockType::kAudit, make_audit(b_)), Code::kAuditCard);
+  a_ = sealed_a;
+  b_ = sealed_b;
+  ASSERT_EQ(deliver(b_, BlockType::kAudit, make_audit(b_)), Code::kNone);
+  PlayerState again = sealed_b;
+  EXPECT_EQ(deliver(again, BlockType::kAudit, make_audit(again)), Code::kOrder);
+  // Nothing of play is taken after the other's audit.
+  PlayerState late = sealed_b;
+  EXPECT_EQ(deliver(late, BlockType::kShares, shares(late, kPurposeReveal, {220})), Code::kOrder);
+  EXPECT_EQ(deliver(late, BlockType::kSlots, make_slots(late, {220})), Code::kOrder);
+}
+
+TEST_F(Game, ACardOpenedAtTwoPositionsIsRefused) {
+  seal();
+  PlayerState peek = a_;
+  PlayerState sender = b_;
+  Bytes body = make_shares(sender, kPurposeReveal, {230});
+  Block block;
+  block.game = *b_.game;
+  block.type = BlockType::kShares;
+  block.player = 'B';
+  block.seq = 2;
+  block.body = body;
+  ASSERT_EQ(take_shares(peek, block), Code::kNone);
+  a_.positions[49].card = peek.positions[29].card;  // as if that card were known at 250
+  EXPECT_EQ(take_shares(a_, block), Code::kDuplicateCard);
+}
+
+TEST(Positions, ListsAndRangesAscendingEachPositionOnce) {
+  struct Case {
+    const char* text;
+    std::vector<int> positions;
+    bool ok;
+  };
+  for (const Case& c : {
+           Case{"201-205", {201, 202, 203, 204, 205}, true},
+           Case{"210,201,207", {201, 207, 210}, true},
+           Case{"201-203,207", {201, 202, 203, 207}, true},
+           Case{"362", {362}, true},
+           Case{"201-203,202", {}, false},
+           Case{"201,201", {}, false},
+           Case{"200", {}, false},
+           Case{"363", {}, false},
+           Case{"205-201", {}, false},
+           Case{"", {}, false},
+           Case{"201,", {}, false},
+           Case{" 201", {}, false},
+           Case{"+201", {}, false},
+           Case{"0201", {}, false},
+           Case{"201-", {}, false},
+       }) {
+    std::vector<int> positions{1};
+    std::string why = parse_positions(c.text, positions);
+    EXPECT_EQ(why.empty(), c.ok) << c.text << ": " << why;
+    EXPECT_EQ(positions, c.positions) << c.text;
   }
 }
 
