@@ -9,10 +9,6 @@ namespace tk::sealer {
 
 namespace {
 
-char other_letter(char letter) {
-  return letter == 'A' ? 'B' : 'A';
-}
-
 PositionRecord& record_of(PlayerState& state, int position) {
   return state.positions[static_cast<std::size_t>(position - kFirstPosition)];
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sealer/armour.h"
 #include "sealer/codes.h"
 #include "sealer/proofs.h"
 #include "sealer/sealed_deck.h"

@@ -15,18 +15,6 @@
 
 namespace tk::sealer {
 
-enum class BlockType { kShuffle1, kShuffle2, kShares, kSlots, kAudit, kCommit, kAnswer, kReveal };
-
-struct Block {
-  GameId game{};
-  BlockType type = BlockType::kShuffle1;
-  char player = 'A';
-  std::uint32_t seq = 1;
-  Bytes32 prev{};
-  Bytes body;
-  Bytes32 check{};
-};
-
 enum class Kind { kNone, kSealed, kJoint };
 
 struct PositionRecord {
@@ -45,6 +33,8 @@ struct Secret32 {
   Bytes32 bytes{};
   ~Secret32() { wipe(bytes); }
 };
+
+inline char other_letter(char letter) { return letter == 'A' ? 'B' : 'A'; }
 
 struct PlayerState {
   char letter = 'A';
