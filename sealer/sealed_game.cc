@@ -431,14 +431,18 @@ bool deck_known(const PlayerState& state) {
   return state.audit_sent && state.audit_read && state.other_seed && holds_both_shuffles(state);
 }
 
-int audited_card(const PlayerState& state, int position) {
+std::array<int, kDeckSize> audited_deck(const PlayerState& state) {
   PlayerSecrets own;
   derive_secrets(state.seed.bytes, own);
   PlayerSecrets other;
   derive_secrets(*state.other_seed, other);
   const Permutation& first = state.letter == 'A' ? own.permutation : other.permutation;
   const Permutation& second = state.letter == 'A' ? other.permutation : own.permutation;
-  return card_at(position - 200, first, second);
+  std::array<int, kDeckSize> deck{};
+  for (int index = 1; index <= kDeckSize; ++index) {
+    deck[static_cast<std::size_t>(index - 1)] = card_at(index, first, second);
+  }
+  return deck;
 }
 
 }  // namespace tk::sealer

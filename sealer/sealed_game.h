@@ -6,6 +6,7 @@
 // body, in the order the protocol fixes, with the code of the first that fails. The audit
 // recomputes the other player's shuffle from his revealed seed.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,8 +87,9 @@ Knowledge knowledge_of(const PlayerState& state, int position);
 /// and the other's once he reads that AUDIT.
 bool deck_known(const PlayerState& state);
 
-/// The card (1..162) at `position` in the whole deck; only once `deck_known`.
-int audited_card(const PlayerState& state, int position);
+/// The card (1..162) at each position of the whole deck, element position - 201; only once
+/// `deck_known`.
+std::array<int, kDeckSize> audited_deck(const PlayerState& state);
 
 }  // namespace tk::sealer
 

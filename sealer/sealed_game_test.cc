@@ -166,9 +166,10 @@ TEST_F(Game, AWholeGameOpensTheTrueCardsAndAuditsOnBothSides) {
   ASSERT_TRUE(deck_known(a_));
   ASSERT_TRUE(deck_known(b_));
   std::vector<bool> seen(kDeckSize + 1);
+  std::array<int, kDeckSize> deck = audited_deck(a_);
+  EXPECT_EQ(audited_deck(b_), deck);
   for (int position = kFirstPosition; position <= kLastPosition; ++position) {
-    int c = audited_card(a_, position);
-    EXPECT_EQ(c, audited_card(b_, position));
+    int c = deck[static_cast<std::size_t>(position - kFirstPosition)];
     EXPECT_FALSE(seen[static_cast<std::size_t>(c)]) << c;
     seen[static_cast<std::size_t>(c)] = true;
     if (card(a_, position) != 0) {
@@ -178,7 +179,7 @@ TEST_F(Game, AWholeGameOpensTheTrueCardsAndAuditsOnBothSides) {
       EXPECT_EQ(card(b_, position), c);
     }
   }
-  EXPECT_EQ(audited_card(a_, 201), 66);
+  EXPECT_EQ(deck[0], 66);
   EXPECT_NE(shares_refusal(a_, kPurposeReveal, {220}), "");
   EXPECT_NE(audit_refusal(a_), "");
 }

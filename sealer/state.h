@@ -34,7 +34,9 @@ struct Secret32 {
   ~Secret32() { wipe(bytes); }
 };
 
-inline char other_letter(char letter) { return letter == 'A' ? 'B' : 'A'; }
+inline char other_letter(char letter) {
+  return letter == 'A' ? 'B' : 'A';
+}
 
 struct PlayerState {
   char letter = 'A';

@@ -1,0 +1,75 @@
+// The sealed game's public and hand deck files.
+
+#include "sealer/deck_files.h"
+
+#include "common/console.h"
+#include "generator/catalogue.h"
+#include "sealer/sealed_game.h"
+
+namespace tk::sealer {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+std::string sealed_deck_text(const std::string& name, const GameId& game,
+                             const CardPositions& positions) {
+  // The fixed lines are the generator's own; its card lines and Number line are left out.
+  const auto& descriptions = generator::catalogue();
+  std::array<int, kCardCount> any_positions{};
+  auto fixed = [&](int index) {
+    return deck_file_line(index, name, 1.0, any_positions, descriptions);
+  };
+  constexpr int kFirstCardLine = 3;
+  constexpr int kAfterCards = kFirstCardLine + kCardCount;
+  std::string text;
+  for (int index = 0; index < kFirstCardLine; ++index) text += fixed(index) + std::string(kLineEnd);
+  for (int card = 1; card <= kCardCount; ++card) {
+    int position = positions[static_cast<std::size_t>(card - 1)];
+    if (position == 0) continue;
+    append_position_field(text, position);
+    text += descriptions[static_cast<std::size_t>(card - 1)];
+    text += kLineEnd;
+  }
+  for (int index = kAfterCards; index < kAfterCards + 4; ++index) {
+    text += fixed(index) + std::string(kLineEnd);
+  }
+  text += kNumberLabel;
+  text.append(static_cast<std::size_t>(zone_padding_length(static_cast<int>(kNumberLabel.size()))),
+              ' ');
+  text += kSealedNumberText;
+  text += to_hex(game);
+  text += kLineEnd;
+  return text;
+}
+
+CardPositions public_cards(const PlayerState& state) {
+  CardPositions positions{};
+  std::array<int, kDeckSize> deck{};
+  bool whole = deck_known(state);
+  if (whole) deck = audited_deck(state);
+  for (int position = kFirstPosition; position <= kLastPosition; ++position) {
+    int card = 0;
+    if (whole) {
+      card = deck[static_cast<std::size_t>(position - kFirstPosition)];
+    } else if (knowledge_of(state, position) == Knowledge::kPublic) {
+      card = state.positions[static_cast<std::size_t>(position - kFirstPosition)].card;
+    }
+    if (card != 0) positions[static_cast<std::size_t>(card - 1)] = position;
+  }
+  return positions;
+}
+
+CardPositions hand_cards(const PlayerState& state) {
+  CardPositions positions{};
+  for (int position = kFirstPosition; position <= kLastPosition; ++position) {
+    if (knowledge_of(state, position) != Knowledge::kOwnHand) continue;
+    int card = state.positions[static_cast<std::size_t>(position - kFirstPosition)].card;
+    positions[static_cast<std::size_t>(card - 1)] = position;
+  }
+  return positions;
+}
+
+}  // namespace tk::sealer
