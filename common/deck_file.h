@@ -57,6 +57,11 @@ void write_deck_file(Console& console, const std::string& name, double seed,
 // existing deck file is replaced only by a whole new one, so that a failed write leaves it as
 // it was.
 
+/// As write_deck_file on the console's files, on the deck file's channel of `files`.
+void write_deck_file(TextFiles& files, const std::string& name, double seed,
+                     const std::array<int, kCardCount>& positions,
+                     const std::array<std::string_view, kCardCount>& descriptions);
+
 /// Opens `name` on channel 1 and reads lines until one holds the magic text.
 bool is_deck_file(Console& console, const std::string& name);
 // True with the file left open after that line; false (file closed) at the end, and at once for

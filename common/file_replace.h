@@ -21,6 +21,9 @@ struct ReplaceTarget {
   std::string path;
   /// The status of the file there now; nothing when there is none yet.
   std::optional<platform::FileStatus> old;
+  /// Only the owner may read or write the new file, whatever the old one allowed; it is never
+  /// written over in place, which would let a failure leave it half written.
+  bool owner_only = false;
 };
 
 /// Writes the new content to the existing file `path`.
@@ -34,6 +37,12 @@ void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix
 // The temporary file's name starts with `temporary_prefix`; after a failure none is left. With
 // `replaced` given, it tells whether the new content was in place when the failure came: then
 // only the flush of the folder after the rename failed, and the rename may not survive a crash.
+
+/// Makes the new file `path` with the content that `write` writes (to an empty temporary file
+/// beside it), flushed, then given its name; 58 when something stands there already.
+void make_new_file(const std::string& path, std::string_view temporary_prefix,
+                   const ContentWriter& write, bool owner_only = false);
+// After a failure, or a kill at any moment, `path` is absent or whole.
 
 }  // namespace tk
 

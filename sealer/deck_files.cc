@@ -3,6 +3,10 @@
 #include "sealer/deck_files.h"
 
 #include "common/console.h"
+#include "common/error.h"
+#include "common/file_bytes.h"
+#include "common/file_replace.h"
+#include "common/platform/files.h"
 #include "generator/catalogue.h"
 #include "sealer/sealed_game.h"
 
@@ -11,6 +15,23 @@ namespace tk::sealer {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kTemporaryPrefix = ".tkseal-";
+
+// Puts `text` in the file `path` whole: a new file, or a replacement of the old one.
+void write_whole(const std::string& path, const std::string& text) {
+  if (platform::find_link_status(path) && file_holds(path, text)) return;
+  auto write = [&text](const std::string& temporary, bool /*in_place*/) {
+    platform::File file = platform::open_file(temporary, platform::OpenFor::kWritingEmptied);
+    platform::write_all(file, text);
+    file.close();
+  };
+  if (std::optional<platform::FileStatus> old = platform::find_link_status(path)) {
+    replace_file(ReplaceTarget{path, old}, kTemporaryPrefix, write);
+  } else {
+    make_new_file(path, kTemporaryPrefix, write);
+  }
+  if (!file_holds(path, text)) throw Error(kDeviceIoError);
+}
 
 }  // namespace
 
@@ -70,6 +91,13 @@ CardPositions hand_cards(const PlayerState& state) {
     positions[static_cast<std::size_t>(card - 1)] = position;
   }
   return positions;
+}
+
+void write_sealed_files(const std::string& deck, const PlayerState& state) {
+  const std::string name = platform::last_part(deck);
+  write_whole(deck, sealed_deck_text(name, *state.game, public_cards(state)));
+  write_whole(deck + std::string(kHandSuffix),
+              sealed_deck_text(name, *state.game, hand_cards(state)));
 }
 
 }  // namespace tk::sealer

@@ -35,6 +35,11 @@ CardPositions public_cards(const PlayerState& state);
 /// The cards of the player's own hand (dealt to him and not played), where they lie.
 CardPositions hand_cards(const PlayerState& state);
 
+/// Writes the public deck file `deck` and its hand file from `state`, each whole, unless it holds
+/// those bytes already; raises the numbered error of a failure, or 57 when a file written does
+/// not read back as written.
+void write_sealed_files(const std::string& deck, const PlayerState& state);
+
 }  // namespace tk::sealer
 
 #endif  // TK_SEALER_DECK_FILES_H_

@@ -109,6 +109,30 @@ std::string to_hex(ByteView bytes) {
   return hex;
 }
 
+std::string to_base64(ByteView bytes) {
+  start_sodium();
+  std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  text.pop_back();  // the terminating zero
+  return text;
+}
+
+bool from_base64(std::string_view text, Bytes& out) {
+  start_sodium();
+  Bytes bytes(text.size() / 4 * 3 + 3);
+  std::size_t length = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
+                        &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != text.data() + text.size()) {
+    return false;
+  }
+  bytes.resize(length);
+  out = std::move(bytes);
+  return true;
+}
+
 bool from_hex(std::string_view hex, Bytes& out) {
   if (hex.size() % 2 != 0) return false;
   auto digit = [](char c) {

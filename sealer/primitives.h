@@ -84,6 +84,13 @@ std::array<std::uint8_t, 2> u16(unsigned value);
 /// Lower-case hexadecimal digits of `bytes`.
 std::string to_hex(ByteView bytes);
 
+/// `bytes` in base64 with the standard alphabet and `=` padding, in one piece.
+std::string to_base64(ByteView bytes);
+
+/// The bytes of canonical padded base64 text, every character used; false for any other text,
+/// with `out` unchanged.
+bool from_base64(std::string_view text, Bytes& out);
+
 /// The bytes that `hex` (lower-case digits, an even number of them) stands for; false when it
 /// holds anything else, with `out` unchanged.
 bool from_hex(std::string_view hex, Bytes& out);

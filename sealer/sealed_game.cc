@@ -31,10 +31,14 @@ Shuffle second_shuffle(const PlayerState& state) {
   return Shuffle{state.pb.value_or(Element{}), element_list(state.x2)};
 }
 
-bool holds_both_shuffles(const PlayerState& state) {
+}  // namespace
+
+bool deck_sealed(const PlayerState& state) {
   return state.kind == Kind::kSealed && state.pa && state.x1.size() == kDeckSize && state.pb &&
          state.x2.size() == kDeckSize;
 }
+
+namespace {
 
 Bytes32 digest_of(const PlayerState& state) {
   return deck_digest(*state.game, first_shuffle(state), second_shuffle(state));
@@ -73,7 +77,7 @@ std::string position_words(int position, std::string_view why) {
 // Why a player may give no share, slot proof or anything else of play now; empty when he may.
 std::string play_refusal(const PlayerState& state) {
   if (state.kind != Kind::kSealed) return "this is not a sealed game";
-  if (!holds_both_shuffles(state)) return "the deck is not sealed yet: both shuffles come first";
+  if (!deck_sealed(state)) return "the deck is not sealed yet: both shuffles come first";
   if (state.dispute != Code::kNone) return "the game is in dispute: only the audit is left";
   if (state.audit_sent) return "you have sent your audit: the game is over for you";
   if (state.audit_read) return "the other player has sent his audit: the game is over";
@@ -290,7 +294,7 @@ Code take_shuffle2(PlayerState& next, const Block& block) {
 }
 
 Code take_shares(PlayerState& next, const Block& block) {
-  if (!holds_both_shuffles(next) || next.audit_read) return Code::kOrder;
+  if (!deck_sealed(next) || next.audit_read) return Code::kOrder;
   ByteView body = block.body;
   if (body.size() < 2) return Code::kLength;
   char purpose = static_cast<char>(body[0]);
@@ -344,7 +348,7 @@ Code take_shares(PlayerState& next, const Block& block) {
 }
 
 Code take_slots(PlayerState& next, const Block& block) {
-  if (next.letter != 'A' || !holds_both_shuffles(next) || next.audit_read) return Code::kOrder;
+  if (next.letter != 'A' || !deck_sealed(next) || next.audit_read) return Code::kOrder;
   ByteView body = block.body;
   if (body.empty()) return Code::kLength;
   std::size_t count = body[0];
@@ -404,7 +408,7 @@ Code audit_other(const PlayerState& state, const Bytes32& other_seed) {
       }
     }
   }
-  if (!holds_both_shuffles(state)) return Code::kNone;
+  if (!deck_sealed(state)) return Code::kNone;
   PlayerSecrets own;
   derive_secrets(state.seed.bytes, own);
   const Permutation& first = state.letter == 'A' ? own.permutation : other.permutation;
@@ -428,7 +432,7 @@ Knowledge knowledge_of(const PlayerState& state, int position) {
 }
 
 bool deck_known(const PlayerState& state) {
-  return state.audit_sent && state.audit_read && state.other_seed && holds_both_shuffles(state);
+  return state.audit_sent && state.audit_read && state.other_seed && deck_sealed(state);
 }
 
 std::array<int, kDeckSize> audited_deck(const PlayerState& state) {

@@ -40,6 +40,9 @@ struct ShareEntry {
 /// Returns the words of what is wrong (empty when nothing is), with `positions` ascending.
 std::string parse_positions(std::string_view text, std::vector<int>& positions);
 
+/// True when the player holds both shuffles of a sealed game: the deck is sealed.
+bool deck_sealed(const PlayerState& state);
+
 /// Why the player may not make his shuffle now; empty when he may.
 std::string shuffle_refusal(const PlayerState& state);
 /// The body of the player's shuffle (SHUFFLE1 for A, SHUFFLE2 for B), recorded in `state`.
