@@ -348,6 +348,10 @@ TEST(Checker, FilesItCannotCheckExitWithTwo) {
   std::string no_number = played_deck();
   no_number.replace(no_number.rfind("Number =       1 "), 17, "Number =       0 ");
   folder.write("ZERO.DEK", no_number);
+  std::string sealed = played_deck();
+  sealed.replace(sealed.rfind("Number =       1 "), 17,
+                 "Number =      sealed 000102030405060708090a0b0c0d0e0f");
+  folder.write("SEALED.DEK", sealed);
   struct Case {
     std::string file;
     std::string last;
@@ -357,6 +361,9 @@ TEST(Checker, FilesItCannotCheckExitWithTwo) {
            {"NOTES.TXT",
             "NOTES.TXT cannot be checked: it is not a deck file (no line holds CoTkDeCk).\n"},
            {"ZERO.DEK", "ZERO.DEK cannot be checked: it has no readable Number line.\n"},
+           {"SEALED.DEK",
+            "SEALED.DEK cannot be checked: it is the deck file of a sealed game, which tkdkseal"
+            " checks (tkdkseal show SEALED.DEK).\n"},
            {"no/such/folder.dek",
             "no/such/folder.dek cannot be checked: its folder does not"
             " exist.\n"}}) {

@@ -118,6 +118,7 @@ struct Identity {
   bool regular = true;
   bool deck_file = false;
   bool number_found = false;
+  bool sealed = false;
   std::optional<double> seed;
   std::string number;
   std::string number_line;
@@ -154,6 +155,7 @@ Identity read_identity(TextFiles& files, int channel, const std::string& path) {
     if (!number) continue;
     identity.number_found = true;
     identity.number_line = std::string(trim_blanks(without_quote_marks(line)));
+    identity.sealed = number->starts_with(kSealedNumberText);
     NumberAnswer value = parse_number_answer(*number);
     // Only a number that the generator takes as a seed makes a deck to compare with.
     if (value.status == NumberStatus::kOk && generator::is_seed(value.value)) {
@@ -847,6 +849,11 @@ void Check::run() {
   }
   if (!identity.deck_file) {
     report_.cannot_check = "it is not a deck file (no line holds " + std::string(kMagicText) + ")";
+    return;
+  }
+  if (!identity.seed && identity.sealed) {
+    report_.cannot_check =
+        "it is the deck file of a sealed game, which tkdkseal checks (tkdkseal show " + path_ + ")";
     return;
   }
   if (!identity.seed) {

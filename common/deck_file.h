@@ -35,6 +35,9 @@ inline constexpr std::string_view kFileNameLabel = "File Name = ";
 /// The text before the seed number on its line, up to the zone where the number begins.
 inline constexpr std::string_view kNumberLabel = "Number = ";
 
+/// The text after the Number line's zone in the deck file of a sealed game, before the game's
+/// id in hex: such a deck is no generator's deck, and only tkdkseal can tell what it holds.
+inline constexpr std::string_view kSealedNumberText = "sealed ";
 /// The line that the viewer and the deleter show once after a deck file without card lines.
 inline constexpr std::string_view kNoCardLinesMessage =
     "This DeckFile Holds No Card Line That Can Be Read; tkdkcheck Tells Why.";

@@ -17,9 +17,6 @@ namespace tk::sealer {
 /// The hand file's name: the public deck file's with this added.
 inline constexpr std::string_view kHandSuffix = ".hand";
 
-/// The text after the Number line's zone in a sealed deck file, before the game id in hex.
-inline constexpr std::string_view kSealedNumberText = "sealed ";
-
 /// The position of each card (1..162) in a deck file, element c - 1 for card c; 0 where the
 /// file holds no line of that card.
 using CardPositions = std::array<int, kCardCount>;

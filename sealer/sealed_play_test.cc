@@ -33,7 +33,8 @@ class Players : public ::testing::Test {
     RunResult run = tk::testing::run_program("tkdkseal", folder.path(), "", options);
     std::string command;
     for (const std::string& argument : arguments) command += " " + argument;
-    EXPECT_EQ(run.status, status) << "tkdkseal" << command << "\n" << run.output << run.error_output;
+    EXPECT_EQ(run.status, status) << "tkdkseal" << command << "\n"
+                                  << run.output << run.error_output;
     return run;
   }
 
@@ -89,9 +90,7 @@ class Players : public ::testing::Test {
     }
   }
 
-  void expect_same_public_files() {
-    EXPECT_EQ(a_.read(kDeck), b_.read(kDeck));
-  }
+  void expect_same_public_files() { EXPECT_EQ(a_.read(kDeck), b_.read(kDeck)); }
 
   TempFolder a_;
   TempFolder b_;
@@ -129,6 +128,24 @@ TEST_F(Players, AWholeGameBetweenTwoFolders) {
   expect_unknown_in(b_, hand_a);
   expect_unknown_in(a_, hand_b);
   EXPECT_EQ(card_lines(a_.read(kDeck)).size(), 3u);
+  // The viewer reads the hand file as it is; the checker sends the player to tkdkseal.
+  std::string view =
+      tk::testing::run_program("tkdkview", a_.path(), std::string(kDeck) + ".hand\ns\n202\n\n")
+          .output;
+  EXPECT_NE(view.find(line_at(hand_a, "202")), std::string::npos) << view;
+  RunOptions check;
+  check.arguments = {kDeck};
+  RunResult checked = tk::testing::run_program("tkdkcheck", a_.path(), "", check);
+  EXPECT_EQ(checked.status, 2);
+  EXPECT_EQ(checked.output, std::string(kDeck) +
+                                " cannot be checked: it is the deck file of a sealed game, which"
+                                " tkdkseal checks (tkdkseal show " +
+                                kDeck + ").\n");
+  // An edit of the public file is undone at the next write from the state.
+  const std::string public_text = a_.read(kDeck);
+  a_.write(kDeck, public_text.substr(0, public_text.size() / 2));
+  seal(a_, {"show", kDeck});
+  EXPECT_EQ(a_.read(kDeck), public_text);
   RunResult shown = seal(b_, {"show", kDeck});
   EXPECT_NE(shown.output.find("Still sealed: 201-205,214-362.\n"), std::string::npos);
   deliver(a_, move(b_, {"play", "207"}));
@@ -249,8 +266,9 @@ TEST_F(Players, TheCheatsOfPlayAreCaughtWithTheirCodes) {
     EXPECT_NE(run.output.find("in dispute"), std::string::npos);
     EXPECT_EQ(state_of(a_).dispute, code_from_name(c.code));
     // In dispute no share is given.
-    EXPECT_EQ(seal(a_, {"reveal", kDeck, "240", "OUT"}, 1).output.find("Refused: the game is in "
-                                                                       "dispute"),
+    EXPECT_EQ(seal(a_, {"reveal", kDeck, "240", "OUT"}, 1)
+                  .output.find("Refused: the game is in "
+                               "dispute"),
               0u);
   }
 }
@@ -277,9 +295,8 @@ TEST_F(Players, MailFaultsAreFoundAndACopyIsSkipped) {
   PlayerState back = b;
   back.sent.resize(1);
   back.positions[0].mine = 0;
-  std::string fork = forged_block(back, BlockType::kShares, [](PlayerState& s) {
-    return make_shares(s, kPurposeDeal, {202});
-  });
+  std::string fork = forged_block(
+      back, BlockType::kShares, [](PlayerState& s) { return make_shares(s, kPurposeDeal, {202}); });
   EXPECT_NE(deliver(a_, fork, 1).output.find("E-FORK: "), std::string::npos);
   deliver(a_, second + "\n" + third);
 }
