@@ -537,8 +537,12 @@ SealerRun command_show(const Invocation& invocation) {
 
 // ---- The sealed game ----
 
+// Built by appending: GCC 12 at -O3 sees a false overlap in a literal joined to a string.
 std::string card_name(int card) {
-  return "A" + std::to_string(card) + "H";
+  std::string name = "A";
+  name += std::to_string(card);
+  name += 'H';
+  return name;
 }
 
 // Positions as the commands take them: ranges where they run on ("201-205,207").
@@ -547,8 +551,12 @@ std::string positions_text(const std::vector<int>& positions) {
   for (std::size_t i = 0; i < positions.size();) {
     std::size_t j = i;
     while (j + 1 < positions.size() && positions[j + 1] == positions[j] + 1) ++j;
-    text += (text.empty() ? "" : ",") + std::to_string(positions[i]);
-    if (j > i) text += "-" + std::to_string(positions[j]);
+    if (!text.empty()) text += ',';
+    text += std::to_string(positions[i]);
+    if (j > i) {
+      text += '-';
+      text += std::to_string(positions[j]);
+    }
     i = j + 1;
   }
   return text;
@@ -559,7 +567,10 @@ std::string cards_text(const PlayerState& state, const std::vector<int>& positio
   std::string text;
   for (int position : positions) {
     int card = state.positions[static_cast<std::size_t>(position - kFirstPosition)].card;
-    text += (text.empty() ? "" : ", ") + std::to_string(position) + " " + card_name(card);
+    if (!text.empty()) text += ", ";
+    text += std::to_string(position);
+    text += ' ';
+    text += card_name(card);
   }
   return text;
 }
