@@ -358,18 +358,9 @@ SealerRun command_read(const Invocation& invocation) {
         break;
       }
     }
-    for (const ReadItem& item : read_blocks(mail)) {
-      if (item.code != Code::kNone) {
-        std::string what = item.code == Code::kCheck ? "block " + std::to_string(item.block.seq) +
-                                                           " of " + player_name(item.block.player) +
-                                                           " in " + mail_name
-                                                     : "a block in " + mail_name;
-        run.output += refused_text(item.code, what, sender, deck);
-        run.status = kRefused;
-        break;
-      }
+    for (const MailItem& item : take_mail(*state, mail)) {
       const Block& block = item.block;
-      TakeResult result = take_block(*state, block);
+      const TakeResult& result = item.result;
       switch (result.outcome) {
         case Outcome::kTaken:
           run.output += taken_text(block);
@@ -383,10 +374,18 @@ SealerRun command_read(const Invocation& invocation) {
           run.output += "Skipped block " + std::to_string(block.seq) + " of " +
                         player_name(block.player) + ": your own, quoted back.\n";
           break;
-        case Outcome::kNotRead:
-          run.output += refused_text(result.code, block_name(block), sender, deck);
+        case Outcome::kNotRead: {
+          // A block whose armour failed is named only as far as it could be read.
+          std::string what = result.code == Code::kArmour || result.code == Code::kVersion
+                                 ? "a block in " + mail_name
+                             : result.code == Code::kCheck
+                                 ? "block " + std::to_string(block.seq) + " of " +
+                                       player_name(block.player) + " in " + mail_name
+                                 : block_name(block);
+          run.output += refused_text(result.code, what, sender, deck);
           run.status = kRefused;
           break;
+        }
         case Outcome::kDisputed:
           run.output += std::string(code_name(result.code)) + ": " + block_name(block) +
                         " is refused: " + std::string(code_words(result.code)) +
@@ -400,7 +399,6 @@ SealerRun command_read(const Invocation& invocation) {
           changed = true;
           break;
       }
-      if (run.status != kDone) break;
     }
   }
   if (changed) {
@@ -454,18 +452,17 @@ SealerRun command_resend(const Invocation& invocation) {
   }
   SealerRun run;
   run.status = kDone;
-  const std::string blocks = *first == *last ? "Block " + std::to_string(*first)
-                                             : "Blocks " + std::to_string(*first) + " to " +
+  const std::string blocks = *first == *last ? "block " + std::to_string(*first)
+                                             : "blocks " + std::to_string(*first) + " to " +
                                                    std::to_string(*last);
-  run.output = blocks + ", as first sent.\n";
+  run.output = (out == kStandardStream ? "These are your " : out + " holds ") + blocks +
+               ", as first sent.\n";
   try {
     write_out(out, text, run);
   } catch (const Error& error) {
-    run.output += file_problem(out, "written", error);
+    run.output = file_problem(out, "written", error);
     run.status = kCannotDo;
-    return run;
   }
-  if (out != kStandardStream) run.output = out + " holds " + run.output;
   return run;
 }
 
