@@ -133,15 +133,15 @@ int main(int argc, char** argv) {
   row("B makes SHUFFLE2", ms, mail.size(), "", 20, 10000);
   PlayerState a_alone = a;
   row("A reads SHUFFLE2", receive(a_alone, mail), mail.size(), "", 20);
-  mail = send(b,
-              blocks({[](PlayerState& s) {
-                        return std::pair{BlockType::kShuffle2, make_shuffle(s)};
-                      },
-                      [](PlayerState& s) {
-                        return std::pair{BlockType::kSlots,
-                                         make_slots(s, {206, 207, 208, 209, 210})};
-                      }}),
-              ms);
+  mail =
+      send(b,
+           blocks({[](PlayerState& s) {
+                     return std::pair{BlockType::kShuffle2, make_shuffle(s)};
+                   },
+                   [](PlayerState& s) {
+                     return std::pair{BlockType::kSlots, make_slots(s, {206, 207, 208, 209, 210})};
+                   }}),
+           ms);
   row("B makes SHUFFLE2 and SLOTS of 5", ms, mail.size(), "50-55 ms a proof", 500);
   row("A reads SHUFFLE2 and SLOTS of 5", receive(a, mail), mail.size(), "50-55 ms a proof", 500);
   PlayerState b_one = b;

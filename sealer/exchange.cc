@@ -91,6 +91,17 @@ TakeResult take_block(PlayerState& state, const Block& block) {
   return {Outcome::kDisputed, code};
 }
 
+std::vector<MailItem> take_mail(PlayerState& state, std::string_view mail) {
+  std::vector<MailItem> items;
+  for (ReadItem& read : read_blocks(mail)) {
+    TakeResult result = read.code == Code::kNone ? take_block(state, read.block)
+                                                 : TakeResult{Outcome::kNotRead, read.code};
+    items.push_back({std::move(read.block), result});
+    if (result.outcome == Outcome::kNotRead || result.outcome == Outcome::kDisputed) break;
+  }
+  return items;
+}
+
 const std::array<ContentCheck, kBlockTypeNames.size()>& content_checks() {
   return kContentChecks;
 }

@@ -7,6 +7,8 @@
 // in dispute).
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "sealer/armour.h"
 #include "sealer/state.h"
@@ -38,6 +40,18 @@ struct TakeResult {
 
 /// Takes `block`, read whole from a mail, into `state`.
 TakeResult take_block(PlayerState& state, const Block& block);
+
+/// One block of a mail and what became of it.
+struct MailItem {
+  /// The block as read (for a refusal of its armour, what could be read of it).
+  Block block;
+  /// What became of it; a refusal of its armour is kNotRead with E-ARMOUR, E-VERSION or E-CHECK.
+  TakeResult result;
+};
+
+/// Takes every block of `mail` in order into `state`, skipping copies and one's own blocks;
+/// stops after the first block refused or disputed, which is then the last item.
+std::vector<MailItem> take_mail(PlayerState& state, std::string_view mail);
 
 /// A check of one type's content: applies the block to `next`, or returns the code that refuses
 /// it (`next` is then thrown away). It runs after the checks of transport, with the block's Seq

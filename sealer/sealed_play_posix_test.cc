@@ -65,9 +65,8 @@ TEST(SealedMoveKilled, LeavesTheOldStateOrTheNewAndNoBlockWithoutIt) {
       }
       // Whatever was left, the game goes on: the move made again, or its block sent again.
       std::remove(a.file("OUT").c_str());
-      RunResult again = seal(a, state == new_state ? std::vector<std::string>{"resend", kDeck, "2",
-                                                                             "OUT"}
-                                                   : deal);
+      RunResult again = seal(
+          a, state == new_state ? std::vector<std::string>{"resend", kDeck, "2", "OUT"} : deal);
       EXPECT_EQ(again.status, 0) << again.output;
       EXPECT_EQ(a.read("OUT"), block);
     }

@@ -42,8 +42,7 @@ SealerRun command_play(const Invocation& invocation);
 SealerRun command_prove(const Invocation& invocation);
 SealerRun command_audit(const Invocation& invocation);
 std::string sealed_next_step(const std::string& deck, const PlayerState& state);
-std::string sealed_taken_text(const Block& block, const PlayerState& before,
-                              const PlayerState& after);
+std::string sealed_taken_text(const Block& block, const PlayerState& state);
 std::string sealed_listing(const PlayerState& state);
 std::string sealed_files_report(const std::string& deck, const PlayerState& state, int& status);
 
@@ -380,23 +379,13 @@ SealerRun command_read(const Invocation& invocation) {
         break;
       }
     }
-    for (const ReadItem& item : read_blocks(mail)) {
-      if (item.code != Code::kNone) {
-        std::string what = item.code == Code::kCheck
-                               ? "block " + std::to_string(item.block.seq) + " of " +
-                                     player_name(item.block.player) + " in " + mail_name
-                               : "a block in " + mail_name;
-        run.output += refused_text(item.code, what, sender, deck);
-        run.status = kRefused;
-        break;
-      }
+    for (const MailItem& item : take_mail(*state, mail)) {
       const Block& block = item.block;
-      const PlayerState before = *state;
-      TakeResult result = take_block(*state, block);
+      const TakeResult& result = item.result;
       switch (result.outcome) {
         case Outcome::kTaken:
-          run.output += state->kind == Kind::kSealed ? sealed_taken_text(block, before, *state)
-                                                     : taken_text(block);
+          run.output +=
+              state->kind == Kind::kSealed ? sealed_taken_text(block, *state) : taken_text(block);
           changed = true;
           break;
         case Outcome::kCopySkipped:
@@ -407,10 +396,18 @@ SealerRun command_read(const Invocation& invocation) {
           run.output += "Skipped block " + std::to_string(block.seq) + " of " +
                         player_name(block.player) + ": your own, quoted back.\n";
           break;
-        case Outcome::kNotRead:
-          run.output += refused_text(result.code, block_name(block), sender, deck);
+        case Outcome::kNotRead: {
+          // A block whose armour failed is named only as far as it could be read.
+          std::string what = result.code == Code::kArmour || result.code == Code::kVersion
+                                 ? "a block in " + mail_name
+                             : result.code == Code::kCheck
+                                 ? "block " + std::to_string(block.seq) + " of " +
+                                       player_name(block.player) + " in " + mail_name
+                                 : block_name(block);
+          run.output += refused_text(result.code, what, sender, deck);
           run.status = kRefused;
           break;
+        }
         case Outcome::kDisputed:
           run.output += std::string(code_name(result.code)) + ": " + block_name(block) +
                         " is refused: " + std::string(code_words(result.code)) +
@@ -424,7 +421,6 @@ SealerRun command_read(const Invocation& invocation) {
           changed = true;
           break;
       }
-      if (run.status != kDone) break;
     }
   }
   if (changed) {
@@ -479,17 +475,16 @@ SealerRun command_resend(const Invocation& invocation) {
   SealerRun run;
   run.status = kDone;
   const std::string blocks =
-      *first == *last ? "Block " + std::to_string(*first)
-                      : "Blocks " + std::to_string(*first) + " to " + std::to_string(*last);
-  run.output = blocks + ", as first sent.\n";
+      *first == *last ? "block " + std::to_string(*first)
+                      : "blocks " + std::to_string(*first) + " to " + std::to_string(*last);
+  run.output = (out == kStandardStream ? "These are your " : out + " holds ") + blocks +
+               ", as first sent.\n";
   try {
     write_out(out, text, run);
   } catch (const Error& error) {
-    run.output += file_problem(out, "written", error);
+    run.output = file_problem(out, "written", error);
     run.status = kCannotDo;
-    return run;
   }
-  if (out != kStandardStream) run.output = out + " holds " + run.output;
   return run;
 }
 
@@ -691,12 +686,15 @@ std::string sealed_next_step(const std::string& deck, const PlayerState& state) 
          "deal, reveal, play, prove or audit); " + program + "show " + deck + " lists the game.\n";
 }
 
-std::string sealed_taken_text(const Block& block, const PlayerState& before,
-                              const PlayerState& after) {
+std::string sealed_taken_text(const Block& block, const PlayerState& state) {
   std::string text = "Read " + block_name(block);
   const std::string sender = player_name(block.player);
-  std::vector<int> changed = positions_where(
-      [&](int p) { return record_at(before, p).theirs != record_at(after, p).theirs; });
+  // A SHARES body taken names its purpose and positions: the cards there are known now.
+  std::vector<int> changed;
+  for (std::size_t at = 2; block.type == BlockType::kShares && at + 2 <= block.body.size();
+       at += kShareEntryBytes) {
+    changed.push_back(block.body[at] << 8 | block.body[at + 1]);
+  }
   switch (block.type) {
     case BlockType::kShuffle1:
       return text + ": " + sender + "'s shuffle of the 162 cards.\n";
@@ -704,8 +702,8 @@ std::string sealed_taken_text(const Block& block, const PlayerState& before,
       return text + ": the deck is sealed.\n";
     case BlockType::kShares: {
       if (changed.empty()) return text + ".\n";
-      char purpose = record_at(after, changed.front()).theirs;
-      const std::string cards = cards_text(after, changed);
+      char purpose = static_cast<char>(block.body[0]);
+      const std::string cards = cards_text(state, changed);
       if (purpose == kPurposeDeal) return text + ": dealt to your hand: " + cards + ".\n";
       if (purpose == kPurposePlay) return text + ": " + sender + " plays " + cards + ".\n";
       return text + ": revealed: " + cards + ".\n";

@@ -47,11 +47,15 @@ Bytes vector_bytes(std::string_view section, std::string_view name) {
   return bytes;
 }
 
-std::string vector_block(std::string_view section) {
+std::string vector_block(std::string_view section, std::size_t index) {
   std::string text = section_text(section);
-  std::size_t start = text.find("-----BEGIN TALVEK SEALED-----\n");
-  std::string end_line = "-----END TALVEK SEALED-----\n";
-  std::size_t end = text.find(end_line, start);
+  const std::string begin_line = "-----BEGIN TALVEK SEALED-----\n";
+  const std::string end_line = "-----END TALVEK SEALED-----\n";
+  std::size_t start = text.find(begin_line);
+  for (std::size_t i = 0; i < index && start != std::string::npos; ++i) {
+    start = text.find(begin_line, start + 1);
+  }
+  std::size_t end = start == std::string::npos ? start : text.find(end_line, start);
   if (start == std::string::npos || end == std::string::npos) {
     ADD_FAILURE() << "no block in section [" << section << "]";
     return "";
@@ -76,6 +80,22 @@ Bytes vector_body(std::string_view section) {
       << "the block in section [" << section << "] has no base64 body";
   body.resize(length);
   return body;
+}
+
+PlayerState published_player(char letter) {
+  PlayerState state;
+  state.letter = letter;
+  Bytes seed = vector_bytes("inputs", std::string("seed_") + letter);
+  EXPECT_EQ(seed.size(), state.seed.bytes.size());
+  std::copy_n(seed.begin(), std::min(seed.size(), state.seed.bytes.size()),
+              state.seed.bytes.begin());
+  if (letter == 'A') {
+    Bytes game = vector_bytes("inputs", "game_id");
+    state.game.emplace();
+    EXPECT_EQ(game.size(), state.game->size());
+    std::copy_n(game.begin(), std::min(game.size(), state.game->size()), state.game->begin());
+  }
+  return state;
 }
 
 }  // namespace tk::sealer::testing
