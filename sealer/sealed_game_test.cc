@@ -386,8 +386,15 @@ TEST_F(Game, AShuffleOutOfTurnIsRefused) {
   early_b.x1.assign(kDeckSize, stray_element(1));
   Bytes second = make_shuffle(early_b);
   EXPECT_EQ(deliver(b_, BlockType::kShuffle2, second), Code::kOrder);
+  // Shares before the deck is sealed: A has sent his shuffle but read none from B.
+  PlayerState early = b_;
+  early.game = a_.game;
+  shuffle(a_);
+  EXPECT_EQ(deliver(early, BlockType::kShares, Bytes{'R', 1}), Code::kOrder);
+  EXPECT_EQ(deliver(early, BlockType::kSlots, Bytes{1}), Code::kOrder);
+  EXPECT_EQ(deliver(early, BlockType::kAudit, Bytes(32, 2)), Code::kOrder);
   seq_[1] = 0;
-  seal();
+  shuffle(b_);
   seq_[0] = 0;
   EXPECT_EQ(deliver(a_, BlockType::kShuffle1, shuffle_body(Shuffle{*a_.pa, {}})), Code::kOrder);
 }
