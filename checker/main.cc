@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   // A report that never reached its reader proves nothing.
   if (!write_shown(StandardStream::kOutput, run.output)) {
     write_shown(StandardStream::kError, "tkdkcheck: cannot write to standard output\n");
-    return tk::checker::kCannotCheck;
+    return tk::checker::kExitCannotCheck;
   }
   return run.status;
 }
