@@ -12,7 +12,7 @@ namespace tk::viewer {
 /// The default card output file, used for an empty answer to the name prompt.
 inline constexpr std::string_view kDefaultOutputFile = "CARDS.TK";
 
-/// Asks for the card output file name and tests whether the file exists (53 when it does not).
+/// Asks for the card output file name and tests whether the file exists; a missing one is new.
 Step choose_output_file(Console& console, ViewerState& state);
 
 /// The choice for an existing card output file: append, overwrite or another name.

@@ -18,14 +18,6 @@ enum class ExistingFileMode { kNone, kAppendFile, kOverwriteFile };
 /// Progress of the write of a full found-cards list before the finish.
 enum class FlushState { kNone, kOff, kOn };
 
-/// Which open is under way, so that the trap can tell its two kinds of "File not found" apart.
-enum class Opening {
-  kNone,
-  kDeckFile,         // the deck file: its validation, a lookup or the NUMBER command
-  kOutputFileTest,   // the existence test of the card output file
-  kOutputFileWrite,  // the card output file opened for a write of the list
-};
-
 /// The most entries the found-cards list holds.
 inline constexpr std::size_t kMaxFoundCards = 10;
 
@@ -51,8 +43,6 @@ struct ViewerState {
   FlushState flush_state = FlushState::kNone;
   /// A full list has been written: later writes append and write no header.
   bool continuation_flag = false;
-  /// The open under way, for the trap.
-  Opening opening = Opening::kNone;
 };
 
 /// The viewer's dialogue steps; each is run by run_step and names the step that follows.
@@ -74,17 +64,22 @@ enum class Step {
 /// Runs one step of the dialogue and returns the next; numbered errors go to the caller.
 Step run_step(Console& console, ViewerState& state, Step step);
 
-/// The error trap: handles `error` raised by a step and returns the step to resume at.
+/// The error trap: reports `error`, raised by a step, and starts the viewer over.
 Step trap(Console& console, ViewerState& state, const Error& error);
+
+/// The answer to a deck file that was not found where a step opened it: the cards found so far
+/// written, the not-found message, and the leave question's step. As in the trap, an error
+/// raised meanwhile stops the run.
+Step deck_file_missing(Console& console, ViewerState& state);
 
 /// Runs the viewer from its opening screen; returns at the normal end.
 void run(Console& console);
 // Every other way out throws tk::Stop.
 
-/// DECK: the deck file name upper-cased.
+/// The deck file name upper-cased, as every message shows it.
 std::string deck_name(const ViewerState& state);
 
-/// OUTNAME: the card output file name upper-cased.
+/// The card output file name upper-cased, as every message shows it.
 std::string output_name(const ViewerState& state);
 
 }  // namespace tk::viewer
