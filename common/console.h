@@ -33,10 +33,7 @@ std::string zone_padding(int column);
 /// How many blanks zone_padding gives at `column`.
 int zone_padding_length(int column);
 
-/// A position number 201..362 through the format "### ": three digits and a blank.
-std::string position_field(int position);
-
-/// Appends position_field(position) to `text`.
+/// Appends a position number 201..362 through the format "### ": three digits and a blank.
 void append_position_field(std::string& text, int position);
 
 /// The text that ends a program after a break or a stop report.
@@ -63,10 +60,6 @@ class Console {
   void write_line(std::string_view text) { write_item(kScreen, text, Ending::kLineEnd); }
   /// An empty line on the screen.
   void empty_line() { write_item(kScreen, std::string_view{}, Ending::kLineEnd); }
-  /// Writes a position number 201..362 through the format "### ".
-  void write_position_field(int target, int position, Ending ending);
-  /// Writes a text through the format "&".
-  void write_text_field(int target, std::string_view text, Ending ending);
   /// Writes bytes at the cursor without the fit rule, wrapping at column 80.
   void write_raw(std::string_view text);
 
