@@ -30,8 +30,8 @@ struct CheckerRun {
 };
 
 /// Runs tkdkcheck on its arguments (its own name left out): DECK, DECK OTHER, or --repair DECK NEW.
+/// --help and --version are read before. The texts hold the bytes of names and lines as they are.
 CheckerRun run_checker(const std::vector<std::string>& arguments);
-// --help and --version are read before. The texts hold the bytes of names and lines as they are.
 
 /// `text`, line by line, as a screen of `kind` shows it: a terminal sees no control character.
 std::string shown_report(std::string_view text, ScreenKind kind);

@@ -27,8 +27,8 @@ inline constexpr int kScreen = 0;
 inline constexpr int kZoneWidth = 14;
 
 /// The blanks that a zoned ending writes at `column`: up to the start of the next print zone.
+/// On the screen an item that leaves too little room moves to a new line instead.
 std::string zone_padding(int column);
-// On the screen an item that leaves too little room moves to a new line instead.
 
 /// How many blanks zone_padding gives at `column`.
 int zone_padding_length(int column);
@@ -64,8 +64,8 @@ class Console {
   void write_raw(std::string_view text);
 
   /// Asks with `prompt` (and "? " when `question_mark`) and takes the line apart as one text item.
+  /// It asks again after "Redo from start"; a break or the end of input stops the program.
   std::string ask_text(std::string_view prompt, bool question_mark);
-  // It asks again after "Redo from start"; a break or the end of input stops the program.
   /// As ask_text, but the answer is one number; "Overflow" and "Redo from start" ask again.
   double ask_number(std::string_view prompt, bool question_mark);
 
@@ -77,19 +77,19 @@ class Console {
   void flush() { io_.flush(); }
 
   /// The error trap's report line: "Unrecoverable error--", then the number as an integer item.
+  /// The text is joined, and the number's item ends the line.
   void report_unrecoverable(int code);
-  // The text is joined, and the number's item ends the line.
   /// The program's normal end: closes every file and writes out the screen.
+  /// A failure to write the files out is raised as their error.
   void end_program();
-  // A failure to write the files out is raised as their error.
 
   /// Stops after a break or end of input: "*Break*", the return line, the key wait; throws Stop.
   [[noreturn]] void stop_on_break();
   /// Stops after a trap's report line: the return line and the key wait; throws Stop.
   [[noreturn]] void stop_after_report();
   /// Stops on an error raised while the trap handles another; throws Stop.
+  /// The error's message on a new line, then the return line and the key wait.
   [[noreturn]] void stop_with_message(int code);
-  // The error's message on a new line, then the return line and the key wait.
 
  private:
   std::string read_one_answer();

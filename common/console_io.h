@@ -39,20 +39,20 @@ class ConsoleIo {
   /// True when clear_screen may send escape sequences (a terminal whose TERM is set, not "dumb").
   virtual bool screen_is_terminal() const = 0;
   /// How the screen shows the bytes of texts: as they are, or made safe for a terminal.
+  /// Made safe whenever standard output is a terminal, whatever TERM says.
   virtual ScreenKind screen_kind() const = 0;
-  // Made safe whenever standard output is a terminal, whatever TERM says.
 };
 
 /// The program's real screen and keyboard.
+/// Terminal mode when standard input is a terminal, plain mode (one answer per line of standard
+/// input) otherwise.
 std::unique_ptr<ConsoleIo> make_system_console_io();
-// Terminal mode when standard input is a terminal, plain mode (one answer per line of standard
-// input) otherwise.
 
 /// Prepares the process before any file is opened.
+/// Standard input, output and error that are closed are reopened on /dev/null, a file size limit
+/// reaches writes as a failure, and child processes can be waited for whatever the parent did
+/// with SIGCHLD.
 void prepare_process() noexcept;
-// Standard input, output and error that are closed are reopened on /dev/null, a file size limit
-// reaches writes as a failure, and child processes can be waited for whatever the parent did
-// with SIGCHLD.
 
 }  // namespace tk
 

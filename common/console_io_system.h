@@ -12,12 +12,12 @@
 namespace tk {
 
 /// The plain console on two open files: one answer per line of `input`, output to `output`.
+/// The input is read a byte at a time and the screen output is buffered.
 std::unique_ptr<ConsoleIo> make_plain_console_io(platform::File input, platform::File output);
-// The input is read a byte at a time and the screen output is buffered.
 
 /// How a screen on `output` shows texts.
+/// Made safe when it is a terminal, by the character set of the locale that the environment names.
 ScreenKind screen_kind_of(const platform::File& output);
-// Made safe when it is a terminal, by the character set of the locale that the environment names.
 
 }  // namespace tk
 

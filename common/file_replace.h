@@ -24,16 +24,16 @@ struct ReplaceTarget {
 };
 
 /// Writes the new content to the existing file `path`.
+/// `path` is an empty temporary file, or with `in_place` the target itself, which the writer then
+/// empties.
 using ContentWriter = std::function<void(const std::string& path, bool in_place)>;
-// `path` is an empty temporary file, or with `in_place` the target itself, which the writer then
-// empties.
 
 /// Replaces the file of `target` by the content that `write` writes; raises a failure.
+/// The temporary file's name starts with `temporary_prefix`; after a failure none is left. With
+/// `replaced` given, it tells whether the new content was in place when the failure came: then
+/// only the flush of the folder after the rename failed, and the rename may not survive a crash.
 void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix,
                   const ContentWriter& write, bool* replaced = nullptr);
-// The temporary file's name starts with `temporary_prefix`; after a failure none is left. With
-// `replaced` given, it tells whether the new content was in place when the failure came: then
-// only the flush of the folder after the rename failed, and the rename may not survive a crash.
 
 }  // namespace tk
 

@@ -54,9 +54,9 @@ class TextFiles {
   /// Opens `name` as open does; false, with the channel left closed, where open would raise 53.
   bool open_if_found(const std::string& name, FileMode mode, int channel);
   /// Opens `name` for reading as open does, but only when it reaches a regular file.
+  /// Through links or not. False, with the channel left closed, for anything else: a device or a
+  /// fifo may never end, or hold the reading for ever. The open does not wait.
   bool open_regular(const std::string& name, int channel);
-  // Through links or not. False, with the channel left closed, for anything else: a device or a
-  // fifo may never end, or hold the reading for ever. The open does not wait.
   /// Writes out pending text and closes the channel; closing a channel that is not open does
   /// nothing. Raises the numbered error when the pending text cannot be written.
   void close(int channel);

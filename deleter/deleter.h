@@ -51,8 +51,8 @@ Step run_step(Console& console, DeleterState& state, Step step);
 Step trap(Console& console, DeleterState& state, const Error& error);
 
 /// Runs the deleter from its opening screen; returns at the normal end.
+/// Every other way out throws tk::Stop.
 void run(Console& console);
-// Every other way out throws tk::Stop.
 
 /// The backup of the deck file, made by the command interpreter at every accepted deck file.
 inline constexpr std::string_view kBackupFile = "zolddeck.bak";

@@ -22,8 +22,8 @@ Step output_file_exists(Console& console, ViewerState& state);
 void write_full_list(Console& console, ViewerState& state);
 
 /// In file mode and both mode, writes the cards found so far and shows their count.
+/// As the finish does, so that a deck file that goes away during the lookups loses none of them.
 void write_cards_found_so_far(Console& console, ViewerState& state);
-// As the finish does, so that a deck file that goes away during the lookups loses none of them.
 
 /// The finish in file mode and both mode: writes the list and shows the count; returns kEnd.
 Step finish_with_output_file(Console& console, ViewerState& state);

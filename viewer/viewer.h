@@ -73,8 +73,8 @@ Step trap(Console& console, ViewerState& state, const Error& error);
 Step deck_file_missing(Console& console, ViewerState& state);
 
 /// Runs the viewer from its opening screen; returns at the normal end.
+/// Every other way out throws tk::Stop.
 void run(Console& console);
-// Every other way out throws tk::Stop.
 
 /// The deck file name upper-cased, as every message shows it.
 std::string deck_name(const ViewerState& state);
