@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/answer.h"
-#include "common/console.h"
-#include "common/console_io.h"
-#include "common/deck_file.h"
-#include "common/number_text.h"
-#include "common/text_file.h"
-#include "generator/catalogue.h"
-#include "generator/shuffle.h"
+#include "common/console/answer.h"
+#include "common/console/console.h"
+#include "common/console/console_io.h"
+#include "common/console/number_text.h"
+#include "common/console/text_file.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/deck_file.h"
+#include "common/deck/shuffle.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "checker/cross_check.h"
 #include "checker/deck_check.h"
 #include "common/arguments.h"
-#include "common/console.h"
+#include "common/console/console.h"
+#include "common/console/text_file.h"
 #include "common/error.h"
 #include "common/platform/files.h"
-#include "common/text_file.h"
 
 namespace tk::checker {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/shown_text.h"
+#include "common/console/shown_text.h"
 
 namespace tk::checker {
 

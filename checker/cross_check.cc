@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/card_reference.h"
+#include "common/console/text_file.h"
+#include "common/deck/card_reference.h"
 #include "common/error.h"
 #include "common/platform/files.h"
-#include "common/text_file.h"
 
 namespace tk::checker {
 

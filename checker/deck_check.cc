@@ -9,13 +9,13 @@
 #include <map>
 #include <unordered_map>
 
-#include "common/answer.h"
-#include "common/card_reference.h"
+#include "common/console/answer.h"
+#include "common/console/number_text.h"
+#include "common/console/text_file.h"
+#include "common/deck/card_reference.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/shuffle.h"
 #include "common/error.h"
-#include "common/number_text.h"
-#include "common/text_file.h"
-#include "generator/catalogue.h"
-#include "generator/shuffle.h"
 
 namespace tk::checker {
 

@@ -6,8 +6,8 @@
 
 #include "checker/checker.h"
 #include "common/arguments.h"
-#include "common/console_io.h"
-#include "common/console_io_system.h"
+#include "common/console/console_io.h"
+#include "common/console/plain_console.h"
 #include "common/error.h"
 #include "common/platform/files.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/text_file.h"
+#include "common/console/text_file.h"
 #include "tests/run_program.h"
 
 namespace tk {

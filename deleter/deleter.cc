@@ -5,14 +5,14 @@
 
 #include <limits>
 
-#include "common/card_reference.h"
-#include "common/deck_file.h"
-#include "common/file_bytes.h"
+#include "common/console/text_file.h"
+#include "common/deck/card_reference.h"
+#include "common/deck/deck_file.h"
+#include "common/deck/file_bytes.h"
 #include "common/platform/child_process.h"
 #include "common/platform/files.h"
 #include "common/process.h"
 #include "common/program.h"
-#include "common/text_file.h"
 
 namespace tk::deleter {
 

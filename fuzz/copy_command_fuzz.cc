@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/deck_file.h"
+#include "common/deck/deck_file.h"
 #include "deleter/deleter.h"
 #include "fuzz/fuzz_support.h"
 #include "tkcmd/copy_command.h"

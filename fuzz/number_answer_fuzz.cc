@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/answer.h"
-#include "common/number_text.h"
+#include "common/console/answer.h"
+#include "common/console/number_text.h"
+#include "common/deck/shuffle.h"
 #include "fuzz/fuzz_support.h"
-#include "generator/shuffle.h"
 
 namespace {
 

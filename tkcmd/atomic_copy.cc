@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "common/file_replace.h"
+#include "common/platform/file_replace.h"
 #include "common/platform/files.h"
 
 namespace tk::tkcmd {

@@ -3,7 +3,7 @@
 
 // The viewer's card prompt steps and the found-cards list on the screen.
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "viewer/viewer.h"
 
 namespace tk::viewer {

@@ -4,7 +4,7 @@
 // The viewer's card output file: its name and the choice for one that exists, and the writes of
 // the found-cards list into it.
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "viewer/viewer.h"
 
 namespace tk::viewer {

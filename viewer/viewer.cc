@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/deck_file.h"
+#include "common/console/text_file.h"
+#include "common/deck/deck_file.h"
 #include "common/program.h"
-#include "common/text_file.h"
 #include "viewer/lookup.h"
 #include "viewer/output_file.h"
 
