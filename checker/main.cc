@@ -7,7 +7,7 @@
 #include "checker/checker.h"
 #include "common/arguments.h"
 #include "common/console/console_io.h"
-#include "common/console/plain_console.h"
+#include "common/console/system_console.h"
 #include "common/error.h"
 #include "common/platform/files.h"
 

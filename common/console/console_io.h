@@ -4,16 +4,20 @@
 // The screen and keyboard behind the console, as one small interface, so that the console's rules
 // are tested against a fake and the real terminal or plain input stays in one place.
 
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "common/console/shown_text.h"
+#include "common/platform/files.h"
 
 namespace tk {
 
 /// The screen width in columns, where the console wraps and the line editor starts a new row.
 inline constexpr int kScreenWidth = 80;
+
+/// The most bytes an answer holds; a character that does not fit whole is refused with a beep.
+inline constexpr std::size_t kAnswerLimit = 255;
 
 /// How the reading of one answer ended.
 enum class AnswerStatus {
@@ -43,16 +47,9 @@ class ConsoleIo {
   // Made safe whenever standard output is a terminal, whatever TERM says.
 };
 
-/// The program's real screen and keyboard.
-std::unique_ptr<ConsoleIo> make_system_console_io();
-// Terminal mode when standard input is a terminal, plain mode (one answer per line of standard
-// input) otherwise.
-
-/// Prepares the process before any file is opened.
-void prepare_process() noexcept;
-// Standard input, output and error that are closed are reopened on /dev/null, a file size limit
-// reaches writes as a failure, and child processes can be waited for whatever the parent did
-// with SIGCHLD.
+/// How a screen on `output` shows texts.
+ScreenKind screen_kind_of(const platform::File& output);
+// Made safe when it is a terminal, by the character set of the locale that the environment names.
 
 }  // namespace tk
 

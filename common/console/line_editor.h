@@ -13,9 +13,6 @@
 
 namespace tk {
 
-/// The most bytes an answer holds; a character that does not fit whole is refused with a beep.
-inline constexpr std::size_t kAnswerLimit = 255;
-
 /// What the terminal is, as far as editing and drawing an answer go.
 struct EditStyle {
   // Keys act on whole characters (a character with the combining marks after it) and cells are

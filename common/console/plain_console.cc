@@ -1,21 +1,18 @@
-// The plain console (answers one per line of standard input, output buffered), the choice
-// between it and the terminal's, and the settling of the process at its start.
+// The plain console: answers one per line of standard input, output buffered.
 
 #include "common/console/plain_console.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
-#include "common/console/terminal_io.h"
 #include "common/error.h"
-#include "common/platform/signals.h"
 #include "common/platform/terminal.h"
 
 namespace tk {
 
 namespace {
 
-constexpr std::size_t kAnswerLimit = 255;
 // Screen output is held until a question, a flush or this much has gathered, so that a long
 // listing does not grow without bound when nothing is asked.
 constexpr std::size_t kFlushThreshold = 1 << 16;
@@ -110,29 +107,6 @@ class PlainConsoleIo : public ConsoleIo {
 
 std::unique_ptr<ConsoleIo> make_plain_console_io(platform::File input, platform::File output) {
   return std::make_unique<PlainConsoleIo>(std::move(input), std::move(output));
-}
-
-ScreenKind screen_kind_of(const platform::File& output) {
-  if (!platform::is_terminal(output)) return ScreenKind::kNotTerminal;
-  return platform::locale_is_utf8() ? ScreenKind::kUtf8Terminal : ScreenKind::kTerminal;
-}
-
-std::unique_ptr<ConsoleIo> make_system_console_io() {
-  platform::File input = platform::standard_stream(platform::StandardStream::kInput);
-  if (platform::is_terminal(input)) return make_terminal_console_io();
-  return make_plain_console_io(std::move(input),
-                               platform::standard_stream(platform::StandardStream::kOutput));
-}
-
-void prepare_process() noexcept {
-  // A closed standard stream would be taken by the first file the program opens, and the
-  // screen output would then land in that file.
-  platform::open_missing_standard_streams();
-  // A file size limit then shows up as a failed write (EFBIG, "Disk full"), and a closed pipe
-  // as lost screen output, instead of a signal that kills the program.
-  platform::ignore_file_size_and_pipe_signals();
-  platform::wait_for_children_as_usual();
-  platform::use_utf8_console();
 }
 
 }  // namespace tk

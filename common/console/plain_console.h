@@ -1,8 +1,8 @@
 #ifndef TK_COMMON_CONSOLE_PLAIN_CONSOLE_H_
 #define TK_COMMON_CONSOLE_PLAIN_CONSOLE_H_
 
-// The plain console on two open files, and how a screen on a file shows texts; the terminal's
-// console is in common/console/terminal_io.h.
+// The plain console on two open files; the terminal's console is in common/console/terminal_io.h,
+// and the choice between them in common/console/system_console.h.
 
 #include <memory>
 
@@ -14,10 +14,6 @@ namespace tk {
 /// The plain console on two open files: one answer per line of `input`, output to `output`.
 std::unique_ptr<ConsoleIo> make_plain_console_io(platform::File input, platform::File output);
 // The input is read a byte at a time and the screen output is buffered.
-
-/// How a screen on `output` shows texts.
-ScreenKind screen_kind_of(const platform::File& output);
-// Made safe when it is a terminal, by the character set of the locale that the environment names.
 
 }  // namespace tk
 

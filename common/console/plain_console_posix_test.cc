@@ -3,6 +3,7 @@
 // the settling of the process at its start.
 
 #include "common/console/plain_console.h"
+#include "common/console/system_console.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "common/console/line_editor.h"
-#include "common/console/plain_console.h"
 #include "common/error.h"
 #include "common/platform/files.h"
 #include "common/platform/terminal.h"

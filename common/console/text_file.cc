@@ -7,7 +7,6 @@
 #include "common/console/text_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -36,17 +35,12 @@ constexpr std::size_t kDirectWriteSize = 4096;
 // The longest line read_line returns; one byte more is error 5.
 constexpr std::size_t kMaxLineLength = 32767;
 
-// The last `byte` of the `size` bytes at `begin`, or nullptr: glibc's memrchr, and a plain loop
-// where the C library has none (MinGW).
+// The last `byte` of the `size` bytes at `begin`, or nullptr; the byte sought is near the end.
 const char* find_last_byte(const char* begin, std::size_t size, char byte) {
-#if defined(__GLIBC__)
-  return static_cast<const char*>(::memrchr(begin, byte, size));
-#else
   for (const char* p = begin + size; p != begin;) {
     if (*--p == byte) return p;
   }
   return nullptr;
-#endif
 }
 
 // Just after the last CR or LF in [begin, end): the start of the line that holds `end`, when
@@ -74,7 +68,7 @@ void check_line_lengths(const char* begin, const char* end) {
 // (32 and up) moves it on. Only what follows the last CR counts; the bytes are counted eight at
 // a time: adding 0x60 to a byte's low seven bits carries into its high bit from 32 up.
 int column_after(int column, std::string_view bytes) {
-  if (bytes.empty()) return column;  // its data may be no pointer at all, which memrchr refuses
+  if (bytes.empty()) return column;  // its data may be no pointer at all
   const char* last_return = find_last_byte(bytes.data(), bytes.size(), kCarriageReturn);
   if (last_return != nullptr) {
     column = 0;
@@ -243,7 +237,7 @@ bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel
           throw Error(kFileAlreadyOpen);
         }
       }
-      if (status->kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError, EISDIR);
+      if (status->kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError);
     }
   }
 
@@ -282,7 +276,7 @@ bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel
     return false;
   }
   // Opening a folder for reading succeeds on this system; it is still not a text file.
-  if (status.kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError, EISDIR);
+  if (status.kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError);
   if (mode == FileMode::kAppend) position_for_append(file->file, status);
   file->identity = status.identity;
   file->mode = mode;

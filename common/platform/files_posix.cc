@@ -11,6 +11,7 @@
 
 #include "common/error.h"
 #include "common/platform/files.h"
+#include "common/platform/system_error_posix.h"
 
 namespace tk::platform {
 
@@ -301,14 +302,14 @@ void rename_over(const std::string& from, const std::string& to) {
 namespace {
 
 bool refused_by_folder(const Error& error) {
-  int system_errno = error.system_errno();
+  int system_errno = error.system_code();
   return system_errno == EACCES || system_errno == EPERM || system_errno == EROFS;
 }
 
 }  // namespace
 
 bool is_missing_file(const Error& error) {
-  return error.system_errno() == ENOENT;
+  return error.system_code() == ENOENT;
 }
 
 bool refused_new_file(const Error& error) {

@@ -27,7 +27,7 @@ std::string shown(const std::string& start) {
   try {
     return follow_links(start);
   } catch (const Error& e) {
-    return "error " + std::to_string(e.code()) + " errno " + std::to_string(e.system_errno());
+    return "error " + std::to_string(e.code()) + " errno " + std::to_string(e.system_code());
   }
 }
 
@@ -91,7 +91,7 @@ TEST(FilesTest, FailuresAreNumberedErrorsWithTheirErrno) {
       ADD_FAILURE() << c.what << ": nothing raised";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), c.code) << c.what;
-      EXPECT_EQ(e.system_errno(), c.system_errno) << c.what;
+      EXPECT_EQ(e.system_code(), c.system_errno) << c.what;
     }
   }
   EXPECT_FALSE(folder.exists("missing"));
@@ -107,7 +107,7 @@ TEST(FilesTest, FlushFolder) {
       flush_folder(folder.file(name));
       ADD_FAILURE() << name << " was flushed";
     } catch (const Error& e) {
-      EXPECT_EQ(e.system_errno(), std::string(name) == "missing" ? ENOENT : ENOTDIR) << name;
+      EXPECT_EQ(e.system_code(), std::string(name) == "missing" ? ENOENT : ENOTDIR) << name;
     }
   }
 }
