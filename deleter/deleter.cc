@@ -98,7 +98,7 @@ void make_backup(Console& console, const DeleterState& state) {
 
 void start_deletion_log(Console& console, const DeleterState& state) {
   console.files.open(std::string(kDeletionLog), FileMode::kOutput, kLogChannel);
-  console.write_item(kLogChannel, "Cards Removed from ", Ending::kJoined);
+  console.write_item(kLogChannel, kDeletionLogHeader, Ending::kJoined);
   console.write_item(kLogChannel, state.deck_file_name, Ending::kLineEnd);
   console.write_item(kLogChannel, std::string_view{}, Ending::kLineEnd);
   console.files.close(kLogChannel);

@@ -4,7 +4,7 @@
 // The viewer's card prompt steps and the found-cards list on the screen.
 
 #include "common/console/console.h"
-#include "viewer/viewer.h"
+#include "viewer/state.h"
 
 namespace tk::viewer {
 

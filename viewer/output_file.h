@@ -5,7 +5,7 @@
 // the found-cards list into it.
 
 #include "common/console/console.h"
-#include "viewer/viewer.h"
+#include "viewer/state.h"
 
 namespace tk::viewer {
 

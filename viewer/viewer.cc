@@ -165,14 +165,6 @@ Step closing_screen(Console& console) {
 
 }  // namespace
 
-std::string deck_name(const ViewerState& state) {
-  return upper_case(state.deck_file_name);
-}
-
-std::string output_name(const ViewerState& state) {
-  return upper_case(state.output_file_name);
-}
-
 Step run_step(Console& console, ViewerState& state, Step step) {
   switch (step) {
     case Step::kOpeningScreen:

@@ -24,11 +24,9 @@ bool holds(std::string_view line, std::string_view text) {
 void append_deck_file_line(std::string& text, int index, const std::string& name, double seed,
                            const std::array<int, kCardCount>& positions,
                            const std::array<std::string_view, kCardCount>& descriptions) {
-  constexpr int kFirstCard = 3;
-  constexpr int kAfterCards = kFirstCard + kCardCount;
-  if (index >= kFirstCard && index < kAfterCards) {
+  if (index >= kFirstCardLine && index < kEmptyAfterCardsLine) {
     // A card line is the position through "### " joined with the description through "&".
-    int card = index - kFirstCard;
+    int card = index - kFirstCardLine;
     append_position_field(text, positions[card]);
     text += descriptions[card];
     return;
@@ -38,16 +36,16 @@ void append_deck_file_line(std::string& text, int index, const std::string& name
     text += label;
     text.append(static_cast<std::size_t>(zone_padding_length(static_cast<int>(label.size()))), ' ');
   };
-  if (index == 1) {
+  if (index == kHeaderLine) {
     text += kDeckHeader;
-  } else if (index == 2) {
+  } else if (index == kRuleLine) {
     text.append(kRuleLength, '-');
-  } else if (index == kAfterCards + 1) {
+  } else if (index == kMagicLine) {
     text += kMagicText;
-  } else if (index == kAfterCards + 3) {
+  } else if (index == kFileNameLine) {
     zoned(kFileNameLabel);
     text += name;
-  } else if (index == kAfterCards + 4) {
+  } else if (index == kNumberLine) {
     zoned(kNumberLabel);
     text += number_text(seed);
   }

@@ -40,8 +40,20 @@ inline constexpr std::string_view kNoCardLinesMessage =
     "This DeckFile Holds No Card Line That Can Be Read; tkdkcheck Tells Why.";
 // Every lookup in such a file finds nothing; tkdkcheck names what happened to it.
 
+/// The deck file's lines (0-based) as the generator writes them: card c stands on
+/// kFirstCardLine + c - 1, and the lines between the named ones are empty.
+inline constexpr int kEmptyFirstLine = 0;
+inline constexpr int kHeaderLine = 1;
+inline constexpr int kRuleLine = 2;
+inline constexpr int kFirstCardLine = 3;
+inline constexpr int kEmptyAfterCardsLine = kFirstCardLine + kCardCount;
+inline constexpr int kMagicLine = kEmptyAfterCardsLine + 1;
+inline constexpr int kEmptyAfterMagicLine = kMagicLine + 1;
+inline constexpr int kFileNameLine = kEmptyAfterMagicLine + 1;
+inline constexpr int kNumberLine = kFileNameLine + 1;
+
 /// The number of lines of a deck file as the generator writes it.
-inline constexpr int kDeckFileLines = kCardCount + 8;
+inline constexpr int kDeckFileLines = kNumberLine + 1;
 
 /// Line `index` (0..169) of the deck file for `name` and `seed`, as write_deck_file writes it.
 std::string deck_file_line(int index, const std::string& name, double seed,
