@@ -17,7 +17,7 @@ namespace tk::checker {
 
 namespace {
 
-constexpr std::string_view kProgram = "tkdkcheck";
+constexpr std::string_view kProgram = kHelp.name;
 constexpr int kNewChannel = 1;
 
 // The report lists at most this many differences or notes; then it says how many more.
@@ -69,7 +69,7 @@ struct Command {
 
 CheckerRun usage_error(const std::string& problem) {
   CheckerRun run;
-  run.error_output = std::string(kProgram) + ": " + problem + "\n" + usage_text(kProgram) +
+  run.error_output = std::string(kProgram) + ": " + problem + "\n" + std::string(kHelp.usage) +
                      "More: " + std::string(kProgram) + " --help\n";
   run.status = kCannotCheck;
   return run;

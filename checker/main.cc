@@ -30,7 +30,8 @@ bool write_shown(StandardStream stream, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> status = tk::take_arguments("tkdkcheck", argc, argv)) return *status;
+  if (std::optional<int> status = tk::take_arguments(tk::checker::kHelp, argc, argv))
+    return *status;
   tk::prepare_process();
   tk::checker::CheckerRun run =
       tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
