@@ -91,20 +91,19 @@ void write_deck_lines(Console& console, const std::string& path, const std::stri
 std::optional<ReplaceTarget> file_to_replace(const std::string& name) {
   std::optional<platform::FileStatus> old = platform::find_status(name);
   if (!old || old->kind != platform::FileKind::kRegular) return std::nullopt;
-  std::string target;
+  ReplaceTarget reached;
   try {
-    target = platform::follow_links(name);
+    reached = write_target(name);
   } catch (const Error& e) {
     // A link that another user may have planted in a shared folder is never written through.
     if (e.code() == kPermissionDenied) throw;
     return std::nullopt;  // a link that cannot be followed otherwise is written through in place
   }
-  std::optional<platform::FileStatus> reached = platform::find_link_status(target);
-  if (!reached || reached->kind != platform::FileKind::kRegular ||
-      reached->identity != old->identity) {
+  if (!reached.old || reached.old->kind != platform::FileKind::kRegular ||
+      reached.old->identity != old->identity) {
     return std::nullopt;
   }
-  return ReplaceTarget{target, old};
+  return ReplaceTarget{reached.path, old};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/error.h"
+#include "common/platform/file_replace.h"
 #include "common/platform/files.h"
 
 namespace tk {
@@ -45,10 +46,12 @@ bool file_holds(const std::string& name, std::string_view bytes) {
 void put_back_file(const std::string& name, const std::optional<std::string>& bytes) {
   if (!bytes) return platform::remove_file(name);
   platform::File file = platform::open_file(name, platform::OpenFor::kWritingKept);
-  platform::write_all(file, *bytes);
   // A device or a pipe has no length to cut.
   if (platform::status_of(file).kind == platform::FileKind::kRegular) {
-    platform::truncate_to(file, bytes->size());
+    Overwrite progress;
+    write_over(file, *bytes, progress);
+  } else {
+    platform::write_all(file, *bytes);
   }
   file.close();
 }
