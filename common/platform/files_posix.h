@@ -1,8 +1,8 @@
-#ifndef TK_COMMON_PLATFORM_SYSTEM_ERROR_POSIX_H_
-#define TK_COMMON_PLATFORM_SYSTEM_ERROR_POSIX_H_
+#ifndef TK_COMMON_PLATFORM_FILES_POSIX_H_
+#define TK_COMMON_PLATFORM_FILES_POSIX_H_
 
-// Which numbered error each errno of the system stands for, for the POSIX files of the platform
-// layer; the Windows twins map the system's error codes in win32_helpers.h.
+// What the POSIX files of the platform layer share about failures: which numbered error each
+// errno of the system stands for (the Windows twins map the system's codes in win32_helpers.h).
 
 #include <string>
 
@@ -16,4 +16,4 @@ int error_code_for_errno(int system_errno, const std::string& path);
 
 }  // namespace tk::platform
 
-#endif  // TK_COMMON_PLATFORM_SYSTEM_ERROR_POSIX_H_
+#endif  // TK_COMMON_PLATFORM_FILES_POSIX_H_
