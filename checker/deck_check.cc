@@ -144,7 +144,7 @@ Identity read_identity(TextFiles& files, int channel, const std::string& path) {
     identity.number_line = std::string(trim_blanks(without_quote_marks(line)));
     NumberAnswer value = parse_number_answer(*number);
     // Only a number that the generator takes as a seed makes a deck to compare with.
-    if (value.status == NumberStatus::kOk && generator::is_seed(value.value)) {
+    if (value.status == NumberStatus::kOk && is_seed(value.value)) {
       identity.seed = value.value;
       identity.number = std::string(trim_blanks(number_text(value.value)));
     }
@@ -897,10 +897,10 @@ void Check::run() {
 
 ExpectedDeck expected_deck(double seed, const std::string& name) {
   ExpectedDeck deck;
-  deck.positions = generator::position_numbers(generator::shuffled_deck(seed));
+  deck.positions = position_numbers(shuffled_deck(seed));
   // The deck file writer's own lines.
   for (int index = 0; index < kDeckFileLines; ++index) {
-    deck.lines.push_back(deck_file_line(index, name, seed, deck.positions, generator::catalogue()));
+    deck.lines.push_back(deck_file_line(index, name, seed, deck.positions, catalogue()));
   }
   return deck;
 }

@@ -3,7 +3,7 @@
 
 #include "common/deck/catalogue.h"
 
-namespace tk::generator {
+namespace tk {
 
 namespace {
 
@@ -218,4 +218,4 @@ std::string_view catalogue_line(int card) {
   return std::string_view(kCatalogue[card - 1], kCardLineWidth);
 }
 
-}  // namespace tk::generator
+}  // namespace tk

@@ -8,7 +8,7 @@
 
 #include "common/deck/deck_file.h"
 
-namespace tk::generator {
+namespace tk {
 
 /// The width of every card description line.
 inline constexpr int kCardLineWidth = 75;
@@ -19,6 +19,6 @@ const std::array<std::string_view, kCardCount>& catalogue();
 /// The description line of card `card` (1..162).
 std::string_view catalogue_line(int card);
 
-}  // namespace tk::generator
+}  // namespace tk
 
 #endif  // TK_COMMON_DECK_CATALOGUE_H_

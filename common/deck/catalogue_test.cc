@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tk::generator {
+namespace tk {
 namespace {
 
 std::string card_number(int card) {
@@ -195,4 +195,4 @@ TEST(CatalogueTest, CardNumbersAndPositionKeysCannotBeFoundInTheWrongLine) {
 }
 
 }  // namespace
-}  // namespace tk::generator
+}  // namespace tk

@@ -10,7 +10,7 @@
 #include "common/console/answer.h"
 #include "common/console/number_text.h"
 
-namespace tk::generator {
+namespace tk {
 
 namespace {
 
@@ -100,4 +100,4 @@ std::array<int, kCardCount> position_numbers(const DeckArray& deck) {
   return positions;
 }
 
-}  // namespace tk::generator
+}  // namespace tk

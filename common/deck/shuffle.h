@@ -9,7 +9,7 @@
 
 #include "common/deck/deck_file.h"
 
-namespace tk::generator {
+namespace tk {
 
 /// The deck array: element c - 1 holds the position (1..162) of card c in the shuffled deck.
 using DeckArray = std::array<std::int16_t, kCardCount>;
@@ -59,6 +59,6 @@ double recorded_seed(double typed);
 /// The position numbers 201..362 that the deck file gives the cards: element c - 1 is card c's.
 std::array<int, kCardCount> position_numbers(const DeckArray& deck);
 
-}  // namespace tk::generator
+}  // namespace tk
 
 #endif  // TK_COMMON_DECK_SHUFFLE_H_

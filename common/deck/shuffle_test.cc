@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tk::generator {
+namespace tk {
 namespace {
 
 std::vector<int> entries(const DeckArray& deck, int first, int last) {
@@ -148,4 +148,4 @@ TEST(ShuffleTest, EverySeedGivesAPermutation) {
 }
 
 }  // namespace
-}  // namespace tk::generator
+}  // namespace tk
