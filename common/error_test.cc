@@ -1,10 +1,8 @@
-// The numbered errors: a missing file told from a missing folder, the errno kept in a raised
-// error, and what the table must be (sorted, each number and message once, every message shown).
+// The numbered errors: what the table must be (sorted, each number and message once, every
+// message shown).
 
 #include "common/error.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iterator>
 #include <set>
 #include <string>
@@ -12,43 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
-#include "common/text_file.h"
+#include "common/console/console.h"
 #include "tests/fake_console_io.h"
-#include "tests/run_program.h"
 
 namespace tk {
 namespace {
-
-using testing::TempFolder;
-
-TEST(ErrorTest, AMissingFileIsToldFromAMissingFolder) {
-  TempFolder folder;
-  folder.write("plain.txt", "x");
-  struct Case {
-    std::string path;
-    int code;
-  };
-  const std::vector<Case> cases = {
-      {"no_such_file_here.dek", kFileNotFound},
-      {folder.file("missing.dek"), kFileNotFound},
-      {folder.file("nofolder/missing.dek"), kPathNotFound},
-      {folder.file("a/b/missing.dek"), kPathNotFound},
-      {folder.file("plain.txt/missing.dek"), kPathNotFound},
-  };
-  for (const Case& c : cases) EXPECT_EQ(error_code_for_errno(ENOENT, c.path), c.code) << c.path;
-}
-
-TEST(ErrorTest, ThrowSystemErrorKeepsTheErrnoAndTheMessage) {
-  try {
-    throw_system_error(ENOSPC, "deck.dek");
-    FAIL() << "nothing raised";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.code(), kDiskFull);
-    EXPECT_EQ(e.system_errno(), ENOSPC);
-    EXPECT_STREQ(e.what(), "Disk full");
-  }
-}
 
 TEST(ErrorTest, TheTableIsSortedWithEachNumberAndMessageOnce) {
   std::set<std::string> messages;

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "common/error.h"
 
 namespace tk {

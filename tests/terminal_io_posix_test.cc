@@ -1,6 +1,6 @@
 // The programs on a pseudo-terminal: keys typed into them, everything they write read back, and
 // the terminal's settings compared after every way out.
-#include "common/terminal_io.h"
+#include "common/console/terminal_io.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/deck_file.h"
+#include "common/deck/deck_file.h"
 #include "tests/run_program.h"
 #include "tests/tmux_window.h"
 

@@ -47,16 +47,15 @@ Keys key(std::string name) {
   return {false, std::move(name)};
 }
 
-TmuxWindow::TmuxWindow(const std::string& folder, const std::string& command, int columns,
-                       int rows)
+TmuxWindow::TmuxWindow(const std::string& folder, const std::string& command, int columns, int rows)
     : rows_(rows) {
   static int windows = 0;
   socket_ = "tk-test-" + std::to_string(getpid()) + "-" + std::to_string(windows++);
   int status = 0;
-  start_output_ = tmux("new-session -d -s talvek -x " + std::to_string(columns) + " -y " +
-                           std::to_string(rows) + " -c " + shell_quoted(folder) + " " +
-                           shell_quoted(command),
-                       &status);
+  start_output_ =
+      tmux("new-session -d -s talvek -x " + std::to_string(columns) + " -y " +
+               std::to_string(rows) + " -c " + shell_quoted(folder) + " " + shell_quoted(command),
+           &status);
   started_ = status == 0;
 }
 
@@ -66,8 +65,7 @@ TmuxWindow::~TmuxWindow() {
 
 void TmuxWindow::send(const std::vector<Keys>& keys) {
   for (const Keys& each : keys) {
-    tmux("send-keys -t talvek " + std::string(each.literal ? "-l " : "") +
-         shell_quoted(each.text));
+    tmux("send-keys -t talvek " + std::string(each.literal ? "-l " : "") + shell_quoted(each.text));
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "common/text_file.h"
+#include "common/console/text_file.h"
+#include "common/deck/deck_file.h"
+#include "common/error.h"
 
 namespace tk::viewer {
 
@@ -130,6 +132,20 @@ void write_cards_found_so_far(Console& console, ViewerState& state) {
   write_found_cards_and_count(console, state);
   state.found_cards.clear();
   state.continuation_flag = true;
+}
+
+Step deck_file_missing(Console& console, ViewerState& state) {
+  try {
+    console.files.close(kDeckChannel);
+    write_cards_found_so_far(console, state);
+    console.write_item(kScreen, "File ", Ending::kJoined);
+    console.write_item(kScreen, deck_name(state), Ending::kJoined);
+    console.write_item(kScreen, " Not Found.", Ending::kLineEnd);
+    console.empty_line();
+    return Step::kLeaveQuestion;
+  } catch (const Error& again) {
+    console.stop_with_message(again.code());
+  }
 }
 
 }  // namespace tk::viewer

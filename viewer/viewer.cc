@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/deck_file.h"
+#include "common/console/text_file.h"
+#include "common/deck/deck_file.h"
 #include "common/program.h"
-#include "common/text_file.h"
 #include "viewer/lookup.h"
 #include "viewer/output_file.h"
 
@@ -127,16 +127,6 @@ Step leave_question(Console& console, ViewerState& state) {
   return Step::kDeckFilePrompt;
 }
 
-Step deck_file_not_found(Console& console, ViewerState& state) {
-  console.files.close(kDeckChannel);
-  write_cards_found_so_far(console, state);
-  console.write_item(kScreen, "File ", Ending::kJoined);
-  console.write_item(kScreen, deck_name(state), Ending::kJoined);
-  console.write_item(kScreen, " Not Found.", Ending::kLineEnd);
-  console.empty_line();
-  return Step::kLeaveQuestion;
-}
-
 // Any error that no step expects starts the viewer over, with every field at its initial value.
 Step start_over(Console& console, ViewerState& state, int code) {
   console.report_unrecoverable(code);
@@ -156,14 +146,6 @@ Step closing_screen(Console& console) {
 }
 
 }  // namespace
-
-std::string deck_name(const ViewerState& state) {
-  return upper_case(state.deck_file_name);
-}
-
-std::string output_name(const ViewerState& state) {
-  return upper_case(state.output_file_name);
-}
 
 Step run_step(Console& console, ViewerState& state, Step step) {
   switch (step) {
@@ -198,14 +180,6 @@ Step run_step(Console& console, ViewerState& state, Step step) {
 
 Step trap(Console& console, ViewerState& state, const Error& error) {
   return start_over(console, state, error.code());
-}
-
-Step deck_file_missing(Console& console, ViewerState& state) {
-  try {
-    return deck_file_not_found(console, state);
-  } catch (const Error& again) {
-    console.stop_with_message(again.code());
-  }
 }
 
 void run(Console& console) {
