@@ -2,12 +2,12 @@
 
 #include "sealer/deck_files.h"
 
-#include "common/console.h"
+#include "common/console/console.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/file_bytes.h"
 #include "common/error.h"
-#include "common/file_bytes.h"
-#include "common/file_replace.h"
+#include "common/platform/file_replace.h"
 #include "common/platform/files.h"
-#include "generator/catalogue.h"
 #include "sealer/sealed_game.h"
 
 namespace tk::sealer {
@@ -38,7 +38,7 @@ void write_whole(const std::string& path, const std::string& text) {
 std::string sealed_deck_text(const std::string& name, const GameId& game,
                              const CardPositions& positions) {
   // The fixed lines are the generator's own; its card lines and Number line are left out.
-  const auto& descriptions = generator::catalogue();
+  const auto& descriptions = catalogue();
   std::array<int, kCardCount> any_positions{};
   auto fixed = [&](int index) {
     return deck_file_line(index, name, 1.0, any_positions, descriptions);

@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "common/deck_file.h"
+#include "common/deck/deck_file.h"
 #include "sealer/state.h"
 
 namespace tk::sealer {

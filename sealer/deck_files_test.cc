@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "generator/catalogue.h"
+#include "common/deck/catalogue.h"
 
 namespace tk::sealer {
 namespace {
@@ -19,7 +19,7 @@ std::vector<std::string> generator_lines(const std::string& name, CardPositions&
   }
   std::vector<std::string> lines;
   for (int index = 0; index < kDeckFileLines; ++index) {
-    lines.push_back(deck_file_line(index, name, 1.0573935, positions, generator::catalogue()));
+    lines.push_back(deck_file_line(index, name, 1.0573935, positions, catalogue()));
   }
   return lines;
 }

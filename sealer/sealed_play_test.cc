@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "generator/catalogue.h"
+#include "common/deck/catalogue.h"
 #include "sealer/deck_files.h"
 #include "sealer/exchange.h"
 #include "sealer/sealed_game.h"

@@ -5,16 +5,16 @@
 
 #include <optional>
 
-#include "common/answer.h"
 #include "common/arguments.h"
-#include "common/deck_file.h"
+#include "common/console/answer.h"
+#include "common/console/text_file.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/deck_file.h"
+#include "common/deck/file_bytes.h"
+#include "common/deck/shuffle.h"
 #include "common/error.h"
-#include "common/file_bytes.h"
-#include "common/file_replace.h"
+#include "common/platform/file_replace.h"
 #include "common/platform/files.h"
-#include "common/text_file.h"
-#include "generator/catalogue.h"
-#include "generator/shuffle.h"
 #include "sealer/deck_files.h"
 #include "sealer/exchange.h"
 #include "sealer/joint_seed.h"
@@ -147,7 +147,7 @@ std::string deck_bytes(const std::string& deck, double seed,
   std::string text;
   const std::string name = platform::last_part(deck);
   for (int index = 0; index < kDeckFileLines; ++index) {
-    text += deck_file_line(index, name, seed, positions, generator::catalogue());
+    text += deck_file_line(index, name, seed, positions, catalogue());
     text += "\r\n";
   }
   return text;
@@ -156,9 +156,8 @@ std::string deck_bytes(const std::string& deck, double seed,
 // Writes DECK, the generator's deck of the seed number; the report, and kCannotDo in `status`
 // when it could not be written.
 std::string write_deck(const std::string& deck, const std::string& number, int& status) {
-  const double seed = generator::recorded_seed(parse_number_answer(number).value);
-  const std::array<int, kCardCount> positions =
-      generator::position_numbers(generator::shuffled_deck(seed));
+  const double seed = recorded_seed(parse_number_answer(number).value);
+  const std::array<int, kCardCount> positions = position_numbers(shuffled_deck(seed));
   const std::string bytes = deck_bytes(deck, seed, positions);
   const std::string name = platform::last_part(deck);
   const std::string made_by =
@@ -172,7 +171,7 @@ std::string write_deck(const std::string& deck, const std::string& number, int& 
              " to write the deck file.\n";
     }
     TextFiles files;
-    write_deck_file(files, deck, seed, positions, generator::catalogue());
+    write_deck_file(files, deck, seed, positions, catalogue());
     files.close_all();
   } catch (const Error& error) {
     status = kCannotDo;

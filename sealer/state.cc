@@ -7,7 +7,7 @@
 #include <charconv>
 
 #include "common/error.h"
-#include "common/file_replace.h"
+#include "common/platform/file_replace.h"
 #include "common/platform/files.h"
 #include "sealer/armour.h"
 
