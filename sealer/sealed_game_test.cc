@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "sealer/exchange.h"
 #include "sealer/test_vectors.h"
 
 namespace tk::sealer {
@@ -529,6 +530,35 @@ TEST_F(Game, ACardOpenedAtTwoPositionsIsRefused) {
   ASSERT_EQ(take_shares(peek, block), Code::kNone);
   a_.positions[49].card = peek.positions[29].card;  // as if that card were known at 250
   EXPECT_EQ(take_shares(a_, block), Code::kDuplicateCard);
+}
+
+// The whole blocks, armour and chain included, as the vectors print them, each taken by the
+// other player's reader.
+TEST(VectorBlocks, AreMadeWholeAndTaken) {
+  PlayerState a = testing::published_player('A');
+  PlayerState b = testing::published_player('B');
+  auto pass = [](PlayerState& receiver, const std::string& text) {
+    std::vector<MailItem> items = take_mail(receiver, text);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].result.outcome, Outcome::kTaken) << code_name(items[0].result.code);
+  };
+  std::string text = send_block(a, BlockType::kShuffle1, make_shuffle(a));
+  EXPECT_EQ(text, testing::vector_block("SHUFFLE1 block"));
+  pass(b, text);
+  text = send_block(b, BlockType::kShuffle2, make_shuffle(b));
+  EXPECT_EQ(text, testing::vector_block("SHUFFLE2 block"));
+  pass(a, text);
+  text = send_block(b, BlockType::kShares, make_shares(b, kPurposeDeal, {201}));
+  EXPECT_EQ(text, testing::vector_block("share: B"));
+  pass(a, text);
+  text = send_block(b, BlockType::kSlots, make_slots(b, {206}));
+  EXPECT_EQ(text, testing::vector_block("slot proof"));
+  pass(a, text);
+  text = send_block(a, BlockType::kShares, make_shares(a, kPurposeDeal, {206}));
+  EXPECT_EQ(text, testing::vector_block("share: A"));
+  pass(b, text);
+  EXPECT_EQ(a.positions[0].card, 66);
+  EXPECT_EQ(b.positions[5].card, 156);
 }
 
 TEST(Positions, ListsAndRangesAscendingEachPositionOnce) {
