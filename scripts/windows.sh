@@ -36,4 +36,7 @@ ctest --test-dir "$build" --output-on-failure -j "$tk_jobs"
 # has built it; this builds it when it is missing).
 tk_build "$TK_ROOT/build" -DTK_TESTS=ON -DTK_SANITIZE=OFF
 TK_WINDOWS_BUILD="$build" "$TK_ROOT/build/tests/wine_console_tests"
+# A sealed game between the two systems: player A on Linux, player B on Windows under Wine.
+TK_WINDOWS_BUILD="$build" "$TK_ROOT/build/tests/sealer_tests" \
+  --gtest_filter=Players.AWholeGameWithBUnderWine
 (cd "$build" && cpack -G ZIP)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "common/deck/catalogue.h"
@@ -30,7 +32,8 @@ class Players : public ::testing::Test {
                  int status = 0) {
     RunOptions options;
     options.arguments = arguments;
-    RunResult run = tk::testing::run_program("tkdkseal", folder.path(), "", options);
+    const std::string& program = &folder == &b_ ? b_program_ : a_program_;
+    RunResult run = tk::testing::run_program(program, folder.path(), "", options);
     std::string command;
     for (const std::string& argument : arguments) command += " " + argument;
     EXPECT_EQ(run.status, status) << "tkdkseal" << command << "\n"
@@ -92,11 +95,19 @@ class Players : public ::testing::Test {
 
   void expect_same_public_files() { EXPECT_EQ(a_.read(kDeck), b_.read(kDeck)); }
 
+  void whole_game();
+
   TempFolder a_;
   TempFolder b_;
+  // The program each player runs, as run_program names it.
+  std::string a_program_ = "tkdkseal";
+  std::string b_program_ = "tkdkseal";
 };
 
-TEST_F(Players, AWholeGameBetweenTwoFolders) {
+// The protocol's example game: five cards dealt to each, three revealed, one played from each
+// hand, the audits; after each mail both public files are the same, and each hand stays with
+// its holder.
+void Players::whole_game() {
   start();
   expect_same_public_files();
   std::string mail = move(b_, {"deal", "201-205"});
@@ -173,6 +184,30 @@ TEST_F(Players, AWholeGameBetweenTwoFolders) {
   std::string text = a_.read(kDeck);
   EXPECT_NE(text.find("\r\nNumber =      sealed " + to_hex(*state_of(a_).game) + "\r\n"),
             std::string::npos);
+}
+
+TEST_F(Players, AWholeGameBetweenTwoFolders) {
+  whole_game();
+}
+
+// The same with player B on Windows: the Windows build's program under Wine, when
+// TK_WINDOWS_BUILD names that build (scripts/windows.sh does).
+TEST_F(Players, AWholeGameWithBUnderWine) {
+  const char* windows_build = std::getenv("TK_WINDOWS_BUILD");
+  if (windows_build == nullptr || *windows_build == '\0') {
+    GTEST_SKIP() << "TK_WINDOWS_BUILD names no Windows build folder";
+  }
+  TempFolder wrapper;
+  const std::string build = windows_build;
+  wrapper.write("tkdkseal-wine", "#!/bin/sh\nWINEPREFIX='" + build +
+                                     "/wine' WINEDEBUG=-all exec wine '" + build +
+                                     "/bin/tkdkseal.exe' \"$@\"\n");
+  std::filesystem::permissions(wrapper.file("tkdkseal-wine"), std::filesystem::perms::owner_all);
+  b_program_ = std::filesystem::relative(
+                   wrapper.file("tkdkseal-wine"),
+                   std::filesystem::path(tk::testing::program_path("tkdkseal")).parent_path())
+                   .string();
+  whole_game();
 }
 
 TEST_F(Players, MovesTheRulesForbidAreRefusedBeforeAnythingIsWritten) {
