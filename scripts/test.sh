@@ -8,7 +8,7 @@ set -e
 TK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$TK_ROOT/scripts/deps.sh"
 tk_install_missing cmake g++ make ninja-build libgtest-dev tmux mandoc clang libclang-rt-14-dev \
-  lintian clang-format
+  lintian clang-format libsodium-dev
 jobs="$(nproc)"
 
 sh "$TK_ROOT/scripts/check_format.sh"

@@ -6,7 +6,7 @@ set -e
 TK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$TK_ROOT/scripts/deps.sh"
 tk_install_missing cmake make ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest \
-  mandoc g++ libgtest-dev tmux
+  mandoc g++ libgtest-dev tmux libsodium-dev dpkg-dev autoconf automake libtool
 build="$TK_ROOT/build-win"
 mkdir -p "$build"
 
@@ -24,9 +24,11 @@ trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 trap 'exit 1' INT TERM
 wineboot -i </dev/null >/dev/null 2>&1
 
+# tkdkseal's libsodium, cross-built static from Debian's source once and kept in build-win/.
+sh "$TK_ROOT/scripts/sodium_win.sh" "$build/sodium"
 tk_build "$build" -DCMAKE_TOOLCHAIN_FILE="$TK_ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=ON -DTK_GTEST_SOURCES=/usr/src/googletest \
-  -DTK_WINEPREFIX="$WINEPREFIX"
+  -DTK_WINEPREFIX="$WINEPREFIX" -DTK_SODIUM_ROOT="$build/sodium/prefix"
 # Under load Wine now and then fails to start a test program at all (it ends within 0.01 s,
 # having printed nothing); such a test is run again, and one that fails three times fails.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:3
@@ -36,4 +38,6 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:
 # has built it; this builds it when it is missing).
 tk_build "$TK_ROOT/build" -DTK_TESTS=ON -DTK_SANITIZE=OFF
 TK_WINDOWS_BUILD="$build" "$TK_ROOT/build/tests/wine_console_tests"
+# A joint seed between a Linux player and a Windows one, through mail files.
+sh "$TK_ROOT/tests/seal_across_test.sh" "$TK_ROOT/build/bin" "$build/bin"
 (cd "$build" && cpack -G ZIP)

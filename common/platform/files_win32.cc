@@ -438,9 +438,14 @@ std::string last_part(const std::string& path) {
 }
 
 void rename_to_new(const std::string& from, const std::string& to) {
-  // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file.
-  if (!MoveFileExW(full_path(from).c_str(), full_path(to).c_str(), MOVEFILE_WRITE_THROUGH))
+  // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file. A name taken is 58 here,
+  // as on POSIX, where the old programs' rename over a file reported 75.
+  if (!MoveFileExW(full_path(from).c_str(), full_path(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+      throw Error(kFileAlreadyExists, static_cast<int>(code));
     throw_last_error();
+  }
 }
 
 bool is_missing_file(const Error& error) {
