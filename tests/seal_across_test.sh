@@ -5,9 +5,11 @@
 # number and byte-identical deck files, which tkdkcheck passes.
 # Usage: seal_across_test.sh LINUX_BIN_FOLDER WINDOWS_BIN_FOLDER (WINEPREFIX set by the caller)
 set -u
-linux="$1/tkdkseal"
-windows="$2/tkdkseal.exe"
-checker="$1/tkdkcheck"
+linux_bin="$(cd "$1" && pwd)" || exit 1
+windows_bin="$(cd "$2" && pwd)" || exit 1
+linux="$linux_bin/tkdkseal"
+windows="$windows_bin/tkdkseal.exe"
+checker="$linux_bin/tkdkcheck"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tk-seal.XXXXXX")" || exit 1
 trap 'rm -rf "$scratch"' EXIT
 failures=0
