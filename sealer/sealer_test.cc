@@ -160,7 +160,8 @@ TEST_F(TwoPlayers, ARefusedBlockChangesNothingAndIsReadWhenSentAgain) {
   ASSERT_EQ(seal(a_, {"seed", "GAME1.DEK", "commit.txt"}).status, 0);
   std::string commit = a_.read("commit.txt");
   std::string damaged = commit;
-  damaged[damaged.find("Bytes: 32\n") + 12] ^= 1;  // a character of the body
+  char& changed = damaged[damaged.find("Bytes: 32\n") + 12];  // a character of the body
+  changed = changed == 'A' ? 'B' : 'A';
   b_.write("damaged.txt", damaged);
   const std::string before = b_.read("GAME1.DEK.seal");
   RunResult step = seal(b_, {"read", "GAME1.DEK", "damaged.txt"});
