@@ -31,7 +31,7 @@ TEST(CheckerPosix, RepairNeverWritesThroughALinkThatPointsNowhere) {
   RunResult result = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
 
   EXPECT_EQ(result.output, "LINK exists already, and a repair never writes over a file.\n");
-  EXPECT_EQ(result.status, kCannotCheck);
+  EXPECT_EQ(result.status, kExitCannotCheck);
   EXPECT_FALSE(folder.exists("nowhere"));
   EXPECT_EQ(folder.read("MAILED.DEK"), lines);
 }

@@ -177,9 +177,10 @@ std::string header_text(const Block& block) {
 
 Bytes32 block_check(const Block& block) {
   std::string header = header_text(block);
-  return hash32(kCheckDomain,
-                concat({ByteView(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()),
-                        block.body}));
+  return hash32(
+      kCheckDomain,
+      concat({ByteView(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()),
+              block.body}));
 }
 
 std::string write_block(Block& block) {

@@ -24,9 +24,9 @@ constexpr std::array<CodeEntry, 25> kCodes = {{
     {Code::kPlayer, "E-PLAYER", true, "the block is not from the other player"},
     {Code::kGame, "E-GAME", true, "the block belongs to another game"},
     {Code::kGap, "E-GAP", true, "earlier blocks of the sender are missing"},
-    {Code::kChain, "E-CHAIN", true, "the block does not follow the last block read from the sender"},
-    {Code::kFork, "E-FORK", true,
-     "the sender made two different blocks with the same number"},
+    {Code::kChain, "E-CHAIN", true,
+     "the block does not follow the last block read from the sender"},
+    {Code::kFork, "E-FORK", true, "the sender made two different blocks with the same number"},
     {Code::kOrder, "E-ORDER", false, "a block of this type is not allowed now"},
     {Code::kLength, "E-LENGTH", false, "the body has the wrong length for its type"},
     {Code::kPurpose, "E-PURPOSE", false, "the purpose of the shares is not H, R or P"},
@@ -48,7 +48,8 @@ constexpr std::array<CodeEntry, 25> kCodes = {{
      "the revealed seed does not give the sender's public key"},
     {Code::kAuditShuffle, "E-AUDIT-SHUFFLE", false,
      "the revealed seed does not give the sender's shuffle"},
-    {Code::kAuditCard, "E-AUDIT-CARD", false, "a card seen in play differs from the recomputed deck"},
+    {Code::kAuditCard, "E-AUDIT-CARD", false,
+     "a card seen in play differs from the recomputed deck"},
     {Code::kCommit, "E-COMMIT", false, "the REVEAL does not open the COMMIT"},
 }};
 

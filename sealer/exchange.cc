@@ -10,14 +10,14 @@ namespace tk::sealer {
 namespace {
 
 constexpr std::array<ContentCheck, kBlockTypeNames.size()> kContentChecks = {
-    refuse_order,   // SHUFFLE1
-    refuse_order,   // SHUFFLE2
-    refuse_order,   // SHARES
-    refuse_order,   // SLOTS
-    refuse_order,   // AUDIT
-    take_commit,    // COMMIT
-    take_answer,    // ANSWER
-    take_reveal,    // REVEAL
+    refuse_order,  // SHUFFLE1
+    refuse_order,  // SHUFFLE2
+    refuse_order,  // SHARES
+    refuse_order,  // SLOTS
+    refuse_order,  // AUDIT
+    take_commit,   // COMMIT
+    take_answer,   // ANSWER
+    take_reveal,   // REVEAL
 };
 
 // The checks of transport; kNone for a block to take, with `skipped` set for a copy to skip.

@@ -9,11 +9,11 @@
 #include <bit>
 #include <sstream>
 
-#include "common/answer.h"
-#include "common/number_text.h"
-#include "generator/shuffle.h"
+#include "common/console/answer.h"
+#include "common/console/number_text.h"
+#include "common/deck/shuffle.h"
 #include "sealer/exchange.h"
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 
 namespace tk::sealer {
 namespace {
@@ -89,22 +89,22 @@ TEST(JointSeed, GivesThePublishedResultAndTheGeneratorsDeck) {
   EXPECT_EQ(number, vector_text(kSection, "seed number"));
 
   double seed = parse_number_answer(number).value;
-  generator::RandomGenerator random;
-  generator::seed_random(random, seed);
+  RandomGenerator random;
+  seed_random(random, seed);
   EXPECT_EQ(std::to_string(random.state), vector_text(kSection, "generator state after seeding"));
-  generator::DeckArray deck = generator::shuffled_deck(generator::recorded_seed(seed));
+  DeckArray deck = shuffled_deck(recorded_seed(seed));
   std::ostringstream first, last;
   for (int c = 1; c <= 10; ++c) first << (c > 1 ? " " : "") << deck[c - 1];
   for (int c = 153; c <= 162; ++c) last << (c > 153 ? " " : "") << deck[c - 1];
-  EXPECT_EQ(first.str(), vector_text(kSection, "deck array entries 1..10 (the generator's shuffle)"));
+  EXPECT_EQ(first.str(),
+            vector_text(kSection, "deck array entries 1..10 (the generator's shuffle)"));
   EXPECT_EQ(last.str(), vector_text(kSection, "deck array entries 153..162"));
 }
 
 TEST(JointSeed, WritesThePublishedSeedNumbersOfOtherValues) {
   for (unsigned v : {0u, 1u, 2u, 16u, 32767u, 65535u}) {
-    EXPECT_EQ(seed_number_text(v),
-              vector_text("seed numbers for other values of v",
-                          "seed number for v " + std::to_string(v)));
+    EXPECT_EQ(seed_number_text(v), vector_text("seed numbers for other values of v",
+                                               "seed number for v " + std::to_string(v)));
   }
 }
 
@@ -114,7 +114,7 @@ TEST(JointSeed, EverySeedNumberIsRecordedAsTypedAndShufflesInItsOwnClass) {
     std::string text = seed_number_text(v);
     ASSERT_LE(text.size(), 9u) << v;
     double typed = parse_number_answer(text).value;
-    double recorded = generator::recorded_seed(typed);
+    double recorded = recorded_seed(typed);
     // The deck file's Number line holds the text as typed, and reads back as the same number.
     ASSERT_EQ(number_text(recorded), " " + text + " ") << v;
     ASSERT_EQ(parse_number_answer(number_text(recorded)).value, typed) << v;

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "common/console_io.h"
-#include "common/console_io_system.h"
+#include "common/console/console_io.h"
+#include "common/console/shown_text.h"
+#include "common/console/system_console.h"
 #include "common/error.h"
 #include "common/platform/files.h"
-#include "common/shown_text.h"
 #include "sealer/sealer.h"
 
 namespace {

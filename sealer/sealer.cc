@@ -5,16 +5,16 @@
 
 #include <optional>
 
-#include "common/answer.h"
 #include "common/arguments.h"
-#include "common/deck_file.h"
+#include "common/console/answer.h"
+#include "common/console/text_file.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/deck_file.h"
+#include "common/deck/file_bytes.h"
+#include "common/deck/shuffle.h"
 #include "common/error.h"
-#include "common/file_bytes.h"
-#include "common/file_replace.h"
+#include "common/platform/file_replace.h"
 #include "common/platform/files.h"
-#include "common/text_file.h"
-#include "generator/catalogue.h"
-#include "generator/shuffle.h"
 #include "sealer/exchange.h"
 #include "sealer/joint_seed.h"
 
@@ -87,8 +87,8 @@ std::string wrapped(std::string_view text) {
 
 SealerRun usage_error(const std::string& problem) {
   SealerRun run;
-  run.error_output = std::string(kProgram) + ": " + problem + "\n" + usage_lines() + "More: " +
-                     std::string(kProgram) + " --help\n";
+  run.error_output = std::string(kProgram) + ": " + problem + "\n" + usage_lines() +
+                     "More: " + std::string(kProgram) + " --help\n";
   run.status = kCannotDo;
   return run;
 }
@@ -126,8 +126,8 @@ std::optional<PlayerState> load(const std::string& deck, SealerRun& failure) {
   } catch (const Error& error) {
     std::string text = file_problem(path, "read", error);
     if (platform::is_missing_file(error)) {
-      text += "A game's state is made with: " + std::string(kProgram) + " new " + deck +
-              " A (or B)\n";
+      text +=
+          "A game's state is made with: " + std::string(kProgram) + " new " + deck + " A (or B)\n";
     }
     failure = cannot_do(text);
     return std::nullopt;
@@ -174,7 +174,7 @@ std::string deck_bytes(const std::string& deck, double seed,
   std::string text;
   const std::string name = platform::last_part(deck);
   for (int index = 0; index < kDeckFileLines; ++index) {
-    text += deck_file_line(index, name, seed, positions, generator::catalogue());
+    text += deck_file_line(index, name, seed, positions, catalogue());
     text += "\r\n";
   }
   return text;
@@ -183,13 +183,12 @@ std::string deck_bytes(const std::string& deck, double seed,
 // Writes DECK, the generator's deck of the seed number; the report, and kCannotDo in `status`
 // when it could not be written.
 std::string write_deck(const std::string& deck, const std::string& number, int& status) {
-  const double seed = generator::recorded_seed(parse_number_answer(number).value);
-  const std::array<int, kCardCount> positions =
-      generator::position_numbers(generator::shuffled_deck(seed));
+  const double seed = recorded_seed(parse_number_answer(number).value);
+  const std::array<int, kCardCount> positions = position_numbers(shuffled_deck(seed));
   const std::string bytes = deck_bytes(deck, seed, positions);
   const std::string name = platform::last_part(deck);
-  const std::string made_by = "the deck of the number " + number + " and the name " + name +
-                              ", as tkdkgen makes it";
+  const std::string made_by =
+      "the deck of the number " + number + " and the name " + name + ", as tkdkgen makes it";
   try {
     if (platform::find_link_status(deck)) {
       if (file_holds(deck, bytes)) return deck + " holds " + made_by + ".\n";
@@ -199,7 +198,7 @@ std::string write_deck(const std::string& deck, const std::string& number, int& 
              " to write the deck file.\n";
     }
     TextFiles files;
-    write_deck_file(files, deck, seed, positions, generator::catalogue());
+    write_deck_file(files, deck, seed, positions, catalogue());
     files.close_all();
   } catch (const Error& error) {
     status = kCannotDo;
@@ -256,12 +255,14 @@ SealerRun command_new(const Invocation& invocation) {
   if (letter != "A" && letter != "B") return usage_error("the player is A or B, not " + letter);
   const std::string path = state_path(deck);
   if (platform::find_link_status(path)) {
-    return cannot_do(path + " exists already: a game's state is never made again, since a new seed"
-                            " would give blocks that the other player cannot take.\n");
+    return cannot_do(path +
+                     " exists already: a game's state is never made again, since a new seed"
+                     " would give blocks that the other player cannot take.\n");
   }
   if (platform::find_link_status(deck)) {
-    return cannot_do(deck + " exists already: the exchange ends in a new deck file of that name;"
-                            " name one that does not exist yet.\n");
+    return cannot_do(deck +
+                     " exists already: the exchange ends in a new deck file of that name;"
+                     " name one that does not exist yet.\n");
   }
   PlayerState state;
   state.letter = letter.front();
@@ -333,8 +334,8 @@ SealerRun command_seed(const Invocation& invocation) {
     return run;
   }
   std::string* report = out == kStandardStream ? &run.error_output : &run.output;
-  if (out != kStandardStream) *report += out + " holds it: mail it to " +
-                                         player_name(other_letter(state->letter)) + ".\n";
+  if (out != kStandardStream)
+    *report += out + " holds it: mail it to " + player_name(other_letter(state->letter)) + ".\n";
   *report += next_step(deck, *state);
   return run;
 }
@@ -343,8 +344,9 @@ SealerRun command_seed(const Invocation& invocation) {
 std::string taken_text(const Block& block) {
   switch (block.type) {
     case BlockType::kCommit:
-      return "Read " + block_name(block) + ": player A is bound to his value, which he reveals"
-                                           " after your ANSWER.\n";
+      return "Read " + block_name(block) +
+             ": player A is bound to his value, which he reveals"
+             " after your ANSWER.\n";
     case BlockType::kAnswer:
       return "Read " + block_name(block) + ": player B's value.\n";
     case BlockType::kReveal:
@@ -355,12 +357,12 @@ std::string taken_text(const Block& block) {
 }
 
 std::string refused_text(Code code, const std::string& what, char sender, const std::string& deck) {
-  std::string text = std::string(code_name(code)) + ": " + what + " is not read: " +
-                     std::string(code_words(code)) + ". Nothing has changed";
+  std::string text = std::string(code_name(code)) + ": " + what +
+                     " is not read: " + std::string(code_words(code)) + ". Nothing has changed";
   if (code == Code::kPlayer || code == Code::kGame) return text + ".\n";
   return text + "; ask " + player_name(sender) + " to send it again (" + std::string(kProgram) +
-         " resend). The blocks after it are read from a later mail with " +
-         std::string(kProgram) + " read " + deck + " MAIL.\n";
+         " resend). The blocks after it are read from a later mail with " + std::string(kProgram) +
+         " read " + deck + " MAIL.\n";
 }
 
 SealerRun command_read(const Invocation& invocation) {
@@ -384,12 +386,11 @@ SealerRun command_read(const Invocation& invocation) {
     } else {
       try {
         std::optional<platform::FileStatus> status = platform::status_unless_missing(mail_name);
-        if (status && status->kind == platform::FileKind::kRegular &&
-            status->size > kLargestMail) {
+        if (status && status->kind == platform::FileKind::kRegular && status->size > kLargestMail) {
           return cannot_do(mail_name + " is too large to be a mail of the exchange.\n");
         }
-        platform::File file = platform::open_file(mail_name, platform::OpenFor::kReading,
-                                                  platform::OpenWait::kNever);
+        platform::File file =
+            platform::open_file(mail_name, platform::OpenFor::kReading, platform::OpenWait::kNever);
         mail = platform::read_to_end(file);
       } catch (const Error& error) {
         run.output += file_problem(mail_name, "read", error);
@@ -471,17 +472,15 @@ SealerRun command_resend(const Invocation& invocation) {
   std::optional<std::size_t> last =
       dash == std::string::npos ? first : seq_of(std::string_view(range).substr(dash + 1));
   if (!first || !last || *last < *first) {
-    return usage_error("SEQ is a block number, or two joined by '-' (1-2), not " +
-                       range);
+    return usage_error("SEQ is a block number, or two joined by '-' (1-2), not " + range);
   }
   SealerRun failure;
   std::optional<PlayerState> state = load(deck, failure);
   if (!state) return failure;
   if (*last > state->sent.size()) {
-    return cannot_do(state->sent.empty()
-                         ? "You have sent no block yet.\n"
-                         : "You have sent blocks 1 to " + std::to_string(state->sent.size()) +
-                               " only.\n");
+    return cannot_do(state->sent.empty() ? "You have sent no block yet.\n"
+                                         : "You have sent blocks 1 to " +
+                                               std::to_string(state->sent.size()) + " only.\n");
   }
   if (std::optional<SealerRun> refused = refuse_existing_out(out)) return *refused;
   std::string text;
@@ -491,9 +490,9 @@ SealerRun command_resend(const Invocation& invocation) {
   }
   SealerRun run;
   run.status = kDone;
-  const std::string blocks = *first == *last ? "block " + std::to_string(*first)
-                                             : "blocks " + std::to_string(*first) + " to " +
-                                                   std::to_string(*last);
+  const std::string blocks =
+      *first == *last ? "block " + std::to_string(*first)
+                      : "blocks " + std::to_string(*first) + " to " + std::to_string(*last);
   run.output = (out == kStandardStream ? "These are your " : out + " holds ") + blocks +
                ", as first sent.\n";
   try {
@@ -512,8 +511,8 @@ SealerRun command_show(const Invocation& invocation) {
   if (!state) return failure;
   SealerRun run;
   run.status = kDone;
-  static constexpr std::array<std::string_view, 3> kKinds = {
-      "no exchange begun yet", "a sealed deck", "a joint seed"};
+  static constexpr std::array<std::string_view, 3> kKinds = {"no exchange begun yet",
+                                                             "a sealed deck", "a joint seed"};
   run.output = state_path(deck) + ": " + player_name(state->letter) + ", " +
                (state->game ? "game " + to_hex(*state->game) : std::string("no game id yet")) +
                ", " + std::string(kKinds[static_cast<std::size_t>(state->kind)]) + ".\n";

@@ -71,7 +71,8 @@ TEST_F(TwoPlayers, AgreeOnANumberAndMakeTheGeneratorsDeckFile) {
             "Next: wait for the ANSWER of player B, then tkdkseal read GAME1.DEK\n"
             "  MAIL.\n");
   // The mail reaches B with its headers, and as a reply would quote it.
-  mail(a_, b_, "commit.txt", "From: a@example.org\r\nSubject: our game\r\n\r\n", "\r\n-- \r\nA\r\n");
+  mail(a_, b_, "commit.txt", "From: a@example.org\r\nSubject: our game\r\n\r\n",
+       "\r\n-- \r\nA\r\n");
   step = seal(b_, {"read", "GAME1.DEK", "commit.txt"});
   EXPECT_EQ(step.status, 0);
   EXPECT_EQ(step.output,
@@ -98,11 +99,15 @@ TEST_F(TwoPlayers, AgreeOnANumberAndMakeTheGeneratorsDeckFile) {
   const std::string number = number_in(step.output);
   EXPECT_EQ(step.output,
             "Read ANSWER, block 1 of player B: player B's value.\n"
-            "The seed number for the generator: " + number + "\n"
-            "GAME1.DEK is written: the deck of the number " + number + " and the name\n"
-            "  GAME1.DEK, as tkdkgen makes it.\n"
-            "Next: tkdkseal seed GAME1.DEK OUT writes your REVEAL to the new file\n"
-            "  OUT; mail it to player B.\n");
+            "The seed number for the generator: " +
+                number +
+                "\n"
+                "GAME1.DEK is written: the deck of the number " +
+                number +
+                " and the name\n"
+                "  GAME1.DEK, as tkdkgen makes it.\n"
+                "Next: tkdkseal seed GAME1.DEK OUT writes your REVEAL to the new file\n"
+                "  OUT; mail it to player B.\n");
   step = seal(a_, {"seed", "GAME1.DEK", "reveal.txt"});
   EXPECT_EQ(step.status, 0);
   EXPECT_EQ(step.output,
@@ -116,10 +121,14 @@ TEST_F(TwoPlayers, AgreeOnANumberAndMakeTheGeneratorsDeckFile) {
   EXPECT_EQ(step.output,
             "Skipped block 1 of player A: a copy of one already read.\n"
             "Read REVEAL, block 2 of player A: it opens player A's COMMIT.\n"
-            "The seed number for the generator: " + number + "\n"
-            "GAME1.DEK is written: the deck of the number " + number + " and the name\n"
-            "  GAME1.DEK, as tkdkgen makes it.\n"
-            "The joint seed is done: play with the deck file GAME1.DEK as usual.\n");
+            "The seed number for the generator: " +
+                number +
+                "\n"
+                "GAME1.DEK is written: the deck of the number " +
+                number +
+                " and the name\n"
+                "  GAME1.DEK, as tkdkgen makes it.\n"
+                "The joint seed is done: play with the deck file GAME1.DEK as usual.\n");
 
   // The same deck file on both sides, the generator's own for that number and name, and
   // tkdkcheck passes it.
@@ -135,15 +144,20 @@ TEST_F(TwoPlayers, AgreeOnANumberAndMakeTheGeneratorsDeckFile) {
 
   step = seal(b_, {"show", "GAME1.DEK"});
   EXPECT_EQ(step.status, 0);
-  EXPECT_EQ(step.output, "GAME1.DEK.seal: player B, game " + game_ + ", a joint\n"
-                         "  seed.\n"
-                         "Blocks sent: 1 ANSWER.\n"
-                         "Blocks read from player A: 1 to 2.\n"
-                         "The seed number for the generator: " + number + "\n"
-                         "GAME1.DEK holds the deck of the number " + number +
-                         " and the name GAME1.DEK,\n"
-                         "  as tkdkgen makes it.\n"
-                         "The joint seed is done: play with the deck file GAME1.DEK as usual.\n");
+  EXPECT_EQ(step.output,
+            "GAME1.DEK.seal: player B, game " + game_ +
+                ", a joint\n"
+                "  seed.\n"
+                "Blocks sent: 1 ANSWER.\n"
+                "Blocks read from player A: 1 to 2.\n"
+                "The seed number for the generator: " +
+                number +
+                "\n"
+                "GAME1.DEK holds the deck of the number " +
+                number +
+                " and the name GAME1.DEK,\n"
+                "  as tkdkgen makes it.\n"
+                "The joint seed is done: play with the deck file GAME1.DEK as usual.\n");
   // Nothing more to send; a lost block is sent again unchanged.
   step = seal(a_, {"seed", "GAME1.DEK", "more.txt"});
   EXPECT_EQ(step.status, 1);

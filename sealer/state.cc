@@ -7,7 +7,7 @@
 #include <charconv>
 
 #include "common/error.h"
-#include "common/file_replace.h"
+#include "common/platform/file_replace.h"
 #include "common/platform/files.h"
 #include "sealer/armour.h"
 
@@ -237,9 +237,9 @@ bool parse_records(LineReader& lines, PlayerState& state) {
     } while (*text_line != kEndLine);
     // The text must be the very block that was sent: its own, with that number and check.
     std::vector<ReadItem> items = read_blocks(sent.text);
-    if (items.size() != 1 || items[0].code != Code::kNone || items[0].block.player != state.letter ||
-        items[0].block.seq != seq || items[0].block.check != sent.check ||
-        write_block(items[0].block) != sent.text) {
+    if (items.size() != 1 || items[0].code != Code::kNone ||
+        items[0].block.player != state.letter || items[0].block.seq != seq ||
+        items[0].block.check != sent.check || write_block(items[0].block) != sent.text) {
       return false;
     }
     state.sent.push_back(std::move(sent));

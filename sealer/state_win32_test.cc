@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 #include "tests/run_program.h"
 
 namespace tk::sealer {
@@ -48,8 +48,8 @@ TEST(StateWin32, OnlyTheOwnerIsLetIn) {
   if (under_wine()) GTEST_SKIP() << "Wine keeps no access list of a file";
   PACL acl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ASSERT_EQ(GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                  nullptr, nullptr, &acl, nullptr, &descriptor),
+  ASSERT_EQ(GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, &acl, nullptr, &descriptor),
             static_cast<DWORD>(ERROR_SUCCESS));
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;

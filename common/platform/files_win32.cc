@@ -449,12 +449,11 @@ void rename_to_new(const std::string& from, const std::string& to) {
 }
 
 bool is_missing_file(const Error& error) {
-  return error.system_errno() == ERROR_FILE_NOT_FOUND ||
-         error.system_errno() == ERROR_PATH_NOT_FOUND;
+  return error.system_code() == ERROR_FILE_NOT_FOUND || error.system_code() == ERROR_PATH_NOT_FOUND;
 }
 
 bool refused_new_file(const Error& error) {
-  return error.system_errno() == ERROR_ACCESS_DENIED;
+  return error.system_code() == ERROR_ACCESS_DENIED;
 }
 
 bool refused_replace(const Error& /*error*/) {
@@ -521,9 +520,9 @@ void give_owner_only_mode(const File& file) {
     throw_last_error();
   std::wstring path = full_path(file.name());
   // Protected: the folder's inherited entries, which may let others read, are dropped.
-  DWORD result = SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
-                                       DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                       nullptr, nullptr, acl, nullptr);
+  DWORD result = SetNamedSecurityInfoW(
+      path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+      nullptr, nullptr, acl, nullptr);
   if (result != ERROR_SUCCESS) win32::throw_windows_error(result);
 }
 
