@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 
 #include "sealer/vectors_test_helper.h"
 
@@ -86,7 +85,8 @@ std::string each_line(const std::string& text, const std::function<std::string(s
 }
 
 bool is_body_line(const std::string& line) {
-  return std::regex_match(line, std::regex("[A-Za-z0-9+/=]+"));
+  return !line.empty() && line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                 "0123456789+/=") == std::string::npos;
 }
 
 // The block's base64 lines joined with `between`.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "sealer/armour.h"
 #include "sealer/state.h"
@@ -26,19 +25,26 @@ RunResult seal(const TempFolder& folder, std::vector<std::string> arguments,
   return tk::testing::run_program("tkdkseal", folder.path(), input, options);
 }
 
+// The text after `label` in `output`, up to the next of `ends`; fails the test when it is missing.
+std::string text_after(const std::string& output, const std::string& label, const char* ends) {
+  std::size_t start = output.find(label);
+  EXPECT_NE(start, std::string::npos) << output;
+  if (start == std::string::npos) return {};
+  start += label.size();
+  return output.substr(start, output.find_first_of(ends, start) - start);
+}
+
 // The game id that `new` gave player A.
 std::string game_of(const RunResult& made) {
-  std::smatch match;
-  std::regex pattern("of the game\\s+([0-9a-f]{32})\\.");
-  EXPECT_TRUE(std::regex_search(made.output, match, pattern)) << made.output;
-  return match.size() > 1 ? match[1].str() : std::string();
+  std::string game = text_after(made.output, "of the game\n  ", ".");
+  EXPECT_EQ(game.size(), 32u) << made.output;
+  return game;
 }
 
 std::string number_in(const std::string& output) {
-  std::smatch match;
-  std::regex pattern("The seed number for the generator: (1\\.[0-9]+)\n");
-  EXPECT_TRUE(std::regex_search(output, match, pattern)) << output;
-  return match.size() > 1 ? match[1].str() : std::string();
+  std::string number = text_after(output, "The seed number for the generator: ", "\n");
+  EXPECT_EQ(number.substr(0, 2), "1.") << output;
+  return number;
 }
 
 // Two players, each in a folder of his own, and the mail between them as files.
