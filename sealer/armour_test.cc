@@ -85,8 +85,9 @@ std::string each_line(const std::string& text, const std::function<std::string(s
 }
 
 bool is_body_line(const std::string& line) {
-  return !line.empty() && line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                 "0123456789+/=") == std::string::npos;
+  return !line.empty() && line.find_first_not_of(
+                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                              "0123456789+/=") == std::string::npos;
 }
 
 // The block's base64 lines joined with `between`.

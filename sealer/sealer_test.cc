@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "sealer/armour.h"
 #include "sealer/state.h"
 #include "tests/run_program.h"
