@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 
 namespace tk::sealer {
 namespace {
@@ -86,7 +85,9 @@ std::string each_line(const std::string& text, const std::function<std::string(s
 }
 
 bool is_body_line(const std::string& line) {
-  return std::regex_match(line, std::regex("[A-Za-z0-9+/=]+"));
+  return !line.empty() && line.find_first_not_of(
+                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                              "0123456789+/=") == std::string::npos;
 }
 
 // The block's base64 lines joined with `between`.
@@ -113,46 +114,53 @@ struct MailChange {
 
 const std::vector<MailChange>& mail_changes() {
   static const std::vector<MailChange> kChanges = {
-      {"quoted with '> '", [](const std::string& t) {
+      {"quoted with '> '",
+       [](const std::string& t) {
          return each_line(t, [](std::string l) { return "> " + l + "\n"; });
        }},
-      {"quoted twice with '>>'", [](const std::string& t) {
+      {"quoted twice with '>>'",
+       [](const std::string& t) {
          return each_line(t, [](std::string l) { return ">>" + l + "\n"; });
        }},
-      {"quoted twice with '> > ', empty lines bare", [](const std::string& t) {
+      {"quoted twice with '> > ', empty lines bare",
+       [](const std::string& t) {
          return each_line(t, [](std::string l) { return "> > " + l + "\n>\n"; });
        }},
-      {"CR LF line ends", [](const std::string& t) {
-         return each_line(t, [](std::string l) { return l + "\r\n"; });
-       }},
-      {"CR line ends", [](const std::string& t) {
-         return each_line(t, [](std::string l) { return l + "\r"; });
-       }},
-      {"blanks and tabs at the ends of lines", [](const std::string& t) {
+      {"CR LF line ends",
+       [](const std::string& t) { return each_line(t, [](std::string l) { return l + "\r\n"; }); }},
+      {"CR line ends",
+       [](const std::string& t) { return each_line(t, [](std::string l) { return l + "\r"; }); }},
+      {"blanks and tabs at the ends of lines",
+       [](const std::string& t) {
          return each_line(t, [](std::string l) { return l + " \t  \n"; });
        }},
-      {"blanks and tabs at the starts of lines", [](const std::string& t) {
+      {"blanks and tabs at the starts of lines",
+       [](const std::string& t) {
          return each_line(t, [](std::string l) { return "\t  " + l + "\n"; });
        }},
-      {"empty lines added", [](const std::string& t) {
+      {"empty lines added",
+       [](const std::string& t) {
          return "\n\n" + each_line(t, [](std::string l) { return l + "\n\n \n"; });
        }},
       {"base64 lines joined", [](const std::string& t) { return body_joined(t, ""); }},
-      {"base64 lines joined with a blank", [](const std::string& t) { return body_joined(t, " "); }},
-      {"all lines joined with blanks", [](const std::string& t) {
-         return each_line(t, [](std::string l) { return l + " "; });
-       }},
-      {"lines split at their blanks", [](const std::string& t) {
+      {"base64 lines joined with a blank",
+       [](const std::string& t) { return body_joined(t, " "); }},
+      {"all lines joined with blanks",
+       [](const std::string& t) { return each_line(t, [](std::string l) { return l + " "; }); }},
+      {"lines split at their blanks",
+       [](const std::string& t) {
          return each_line(t, [](std::string l) {
            std::replace(l.begin(), l.end(), ' ', '\n');
            return l + "\n";
          });
        }},
-      {"a whole mail around it", [](const std::string& t) {
+      {"a whole mail around it",
+       [](const std::string& t) {
          return "From: a@example.org\nSubject: Re: our game\n\nHere is my block:\n\n" + t +
                 "\nYours,\n-- \nA. Player\n";
        }},
-      {"a reply that quotes it between texts", [](const std::string& t) {
+      {"a reply that quotes it between texts",
+       [](const std::string& t) {
          return "On Friday you wrote:\n" +
                 each_line(t, [](std::string l) { return "> " + l + "\n"; }) + "\nThanks.\n";
        }},
@@ -179,7 +187,8 @@ TEST(Armour, ReadsTheBlocksOfOneMailInOrder) {
   std::string commit = vector_block("joint seed", 0);
   std::string answer = vector_block("joint seed", 1);
   std::string reveal = vector_block("joint seed", 2);
-  std::vector<ReadItem> items = read_blocks("Hello\n" + commit + "\n> " + answer + "\ntext\n" + reveal);
+  std::vector<ReadItem> items =
+      read_blocks("Hello\n" + commit + "\n> " + answer + "\ntext\n" + reveal);
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].block.type, BlockType::kCommit);
   EXPECT_EQ(items[1].block.type, BlockType::kAnswer);
@@ -208,12 +217,13 @@ TEST(Armour, RefusesEachOtherChangeWithItsCode) {
   const std::vector<Refusal> refusals = {
       {"a character of the body changed",
        [&](const std::string& t) { return replaced(t, "Vtg/", "Vtg+"); }, Code::kCheck},
-      {"a header value changed", [&](const std::string& t) { return replaced(t, "Seq: 2", "Seq: 3"); },
-       Code::kCheck},
+      {"a header value changed",
+       [&](const std::string& t) { return replaced(t, "Seq: 2", "Seq: 3"); }, Code::kCheck},
       {"the check changed",
        [&](const std::string& t) { return replaced(t, check, "0" + check.substr(1)); },
        Code::kCheck},
-      {"another version", [&](const std::string& t) { return replaced(t, "Version: 1", "Version: 2"); },
+      {"another version",
+       [&](const std::string& t) { return replaced(t, "Version: 1", "Version: 2"); },
        Code::kVersion},
       {"a field missing", [&](const std::string& t) { return replaced(t, "Player: A\n", ""); },
        Code::kArmour},
@@ -227,30 +237,34 @@ TEST(Armour, RefusesEachOtherChangeWithItsCode) {
        Code::kArmour},
       {"a player C", [&](const std::string& t) { return replaced(t, "Player: A", "Player: C"); },
        Code::kArmour},
-      {"upper-case hex", [&](const std::string& t) { return replaced(t, "0a0b0c0d0e0f", "0A0B0C0D0E0F"); },
+      {"upper-case hex",
+       [&](const std::string& t) { return replaced(t, "0a0b0c0d0e0f", "0A0B0C0D0E0F"); },
        Code::kArmour},
       {"a leading zero", [&](const std::string& t) { return replaced(t, "Seq: 2", "Seq: 02"); },
        Code::kArmour},
       {"Seq 0", [&](const std::string& t) { return replaced(t, "Seq: 2", "Seq: 0"); },
        Code::kArmour},
-      {"ten digits", [&](const std::string& t) { return replaced(t, "Bytes: 32", "Bytes: 0000000032"); },
+      {"ten digits",
+       [&](const std::string& t) { return replaced(t, "Bytes: 32", "Bytes: 0000000032"); },
        Code::kArmour},
-      {"the wrong length", [&](const std::string& t) { return replaced(t, "Bytes: 32", "Bytes: 33"); },
-       Code::kArmour},
+      {"the wrong length",
+       [&](const std::string& t) { return replaced(t, "Bytes: 32", "Bytes: 33"); }, Code::kArmour},
       {"a character that is no base64",
        [&](const std::string& t) { return replaced(t, "Vtg/", "Vtg*"); }, Code::kArmour},
       {"padding bits that are not zero",
        [&](const std::string& t) { return replaced(t, "2zw=", "2zx="); }, Code::kArmour},
       {"the padding lost", [&](const std::string& t) { return replaced(t, "2zw=", "2zw"); },
        Code::kArmour},
-      {"a text line inside", [&](const std::string& t) { return replaced(t, body, body + "\nsee below"); },
+      {"a text line inside",
+       [&](const std::string& t) { return replaced(t, body, body + "\nsee below"); },
        Code::kArmour},
       {"cut short", [&](const std::string& t) { return t.substr(0, t.find("Check:")); },
        Code::kArmour},
-      {"the END line lost", [&](const std::string& t) { return replaced(t, "-----END TALVEK SEALED-----\n", ""); },
+      {"the END line lost",
+       [&](const std::string& t) { return replaced(t, "-----END TALVEK SEALED-----\n", ""); },
        Code::kArmour},
-      {"no block at all", [&](const std::string&) { return std::string("Hello, no block here.\n"); },
-       Code::kArmour},
+      {"no block at all",
+       [&](const std::string&) { return std::string("Hello, no block here.\n"); }, Code::kArmour},
       {"a blank inside a token",
        [&](const std::string& t) { return replaced(t, "-----BEGIN TALVEK", "-----BEGIN TAL VEK"); },
        Code::kArmour},

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "sealer/joint_seed.h"
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 
 namespace tk::sealer {
 namespace {
@@ -19,7 +19,8 @@ using testing::published_player;
 struct Exchange {
   PlayerState a0 = published_player('A');
   PlayerState b0 = published_player('B');
-  PlayerState a1, b1, b2, a2;  // A after COMMIT; B after reading it; B after ANSWER; A after reading it
+  PlayerState a1, b1, b2,
+      a2;  // A after COMMIT; B after reading it; B after ANSWER; A after reading it
   std::string commit, answer, reveal;
   Exchange() {
     a1 = a0;

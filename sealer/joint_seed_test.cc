@@ -13,7 +13,7 @@
 #include "common/console/number_text.h"
 #include "common/deck/shuffle.h"
 #include "sealer/exchange.h"
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 
 namespace tk::sealer {
 namespace {
@@ -96,15 +96,15 @@ TEST(JointSeed, GivesThePublishedResultAndTheGeneratorsDeck) {
   std::ostringstream first, last;
   for (int c = 1; c <= 10; ++c) first << (c > 1 ? " " : "") << deck[c - 1];
   for (int c = 153; c <= 162; ++c) last << (c > 153 ? " " : "") << deck[c - 1];
-  EXPECT_EQ(first.str(), vector_text(kSection, "deck array entries 1..10 (the generator's shuffle)"));
+  EXPECT_EQ(first.str(),
+            vector_text(kSection, "deck array entries 1..10 (the generator's shuffle)"));
   EXPECT_EQ(last.str(), vector_text(kSection, "deck array entries 153..162"));
 }
 
 TEST(JointSeed, WritesThePublishedSeedNumbersOfOtherValues) {
   for (unsigned v : {0u, 1u, 2u, 16u, 32767u, 65535u}) {
-    EXPECT_EQ(seed_number_text(v),
-              vector_text("seed numbers for other values of v",
-                          "seed number for v " + std::to_string(v)));
+    EXPECT_EQ(seed_number_text(v), vector_text("seed numbers for other values of v",
+                                               "seed number for v " + std::to_string(v)));
   }
 }
 

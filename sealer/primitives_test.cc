@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 
 namespace tk::sealer {
 namespace {

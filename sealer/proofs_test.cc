@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 
 namespace tk::sealer {
 namespace {

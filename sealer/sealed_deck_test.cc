@@ -8,7 +8,7 @@
 
 #include <sstream>
 
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 
 namespace tk::sealer {
 namespace {

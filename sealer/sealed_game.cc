@@ -112,7 +112,7 @@ std::string parse_positions(std::string_view text, std::vector<int>& positions) 
     return error == std::errc{} && end == digits.data() + digits.size() &&
            value >= kFirstPosition && value <= kLastPosition;
   };
-  const std::string range_words = " is not a position from 201 to 362 or a range such as 201-205";
+  const std::string range_words = " is no position from 201 to 362, nor a range";
   std::size_t start = 0;
   while (true) {
     std::size_t comma = text.find(',', start);

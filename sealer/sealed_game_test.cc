@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "sealer/exchange.h"
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 
 namespace tk::sealer {
 namespace {

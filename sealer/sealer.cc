@@ -27,6 +27,8 @@ namespace {
 constexpr std::string_view kProgram = "tkdkseal";
 constexpr std::string_view kStandardStream = "-";
 constexpr std::string_view kTemporaryPrefix = ".tkseal-";
+// Report lines are wrapped to fit this width, as in a mail or a manual page.
+constexpr std::size_t kReportWidth = 72;
 // A mail is text of some kilobytes; a sealed game's largest, with slot proofs, some megabytes.
 constexpr std::uint64_t kLargestMail = 64u << 20;
 
@@ -56,6 +58,43 @@ std::string usage_lines() {
     first = false;
   }
   return text + "   or: " + std::string(kProgram) + " --help | --version\n";
+}
+
+// `line` broken at blanks into lines of at most kReportWidth columns (a longer word stands
+// alone), the lines after the first indented by two blanks.
+std::string wrapped_line(std::string_view line) {
+  if (line.size() <= kReportWidth) return std::string(line);
+  std::string out;
+  std::size_t column = 0;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    std::size_t space = line.find(' ', at);
+    std::string_view word = line.substr(at, space == std::string_view::npos ? space : space - at);
+    if (column > 2 && column + 1 + word.size() > kReportWidth) {
+      out += "\n  ";
+      column = 2;
+    } else if (!out.empty()) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    at = space == std::string_view::npos ? line.size() : space + 1;
+  }
+  return out;
+}
+
+// Every line of a report wrapped; a block's lines are never as wide.
+std::string wrapped(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    out += wrapped_line(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    text.remove_prefix(end + 1);
+  }
+  return out;
 }
 
 SealerRun usage_error(const std::string& problem) {
@@ -454,8 +493,7 @@ SealerRun command_resend(const Invocation& invocation) {
   std::optional<std::size_t> last =
       dash == std::string::npos ? first : seq_of(std::string_view(range).substr(dash + 1));
   if (!first || !last || *last < *first) {
-    return usage_error("SEQ is a block number or two joined by '-', such as 1 or 1-2, not " +
-                       range);
+    return usage_error("SEQ is a block number, or two joined by '-' (1-2), not " + range);
   }
   SealerRun failure;
   std::optional<PlayerState> state = load(deck, failure);
@@ -931,11 +969,15 @@ SealerRun run_sealer(const std::vector<std::string>& arguments,
     if (count < command.least || (command.most != 0 && count > command.most)) {
       return usage_error(std::string(command.name) + " takes " + std::string(command.arguments));
     }
+    SealerRun run;
     try {
-      return command.run(invocation);
+      run = command.run(invocation);
     } catch (const Error& error) {
-      return cannot_do(std::string(kProgram) + ": " + error_message(error.code()) + ".\n");
+      run = cannot_do(std::string(kProgram) + ": " + error_message(error.code()) + ".\n");
     }
+    run.output = wrapped(run.output);
+    run.error_output = wrapped(run.error_output);
+    return run;
   }
   return usage_error("unknown command " + arguments[0]);
 }

@@ -41,9 +41,7 @@ int kill_at_each_point(const TempFolder& folder, const std::vector<std::string>&
     SCOPED_TRACE(event + " " + std::to_string(n));
     TempFolder copy;
     copy.write("GAME1.DEK.seal", old_state);
-    for (const std::string& name : {"mail.txt"}) {
-      if (folder.exists(name)) copy.write(name, folder.read(name));
-    }
+    if (folder.exists("mail.txt")) copy.write("mail.txt", folder.read("mail.txt"));
     RunResult run = seal(copy, arguments, event + " * " + std::to_string(n) + " kill");
     PlayerState state = state_in(copy);
     const bool old = copy.read("GAME1.DEK.seal") == old_state;
@@ -59,7 +57,9 @@ int kill_at_each_point(const TempFolder& folder, const std::vector<std::string>&
     for (const std::string& text : shown) {
       EXPECT_FALSE(old) << "a block was shown before its state was written";
       EXPECT_FALSE(state.sent.empty());
-      if (!state.sent.empty()) EXPECT_EQ(text, state.sent.back().text);
+      if (!state.sent.empty()) {
+        EXPECT_EQ(text, state.sent.back().text);
+      }
     }
     if (n > 200) {
       ADD_FAILURE() << "the step never ran through";

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "sealer/armour.h"
 #include "sealer/state.h"
 #include "tests/run_program.h"
@@ -26,19 +24,26 @@ RunResult seal(const TempFolder& folder, std::vector<std::string> arguments,
   return tk::testing::run_program("tkdkseal", folder.path(), input, options);
 }
 
+// The text after `label` in `output`, up to the next of `ends`; fails the test when it is missing.
+std::string text_after(const std::string& output, const std::string& label, const char* ends) {
+  std::size_t start = output.find(label);
+  EXPECT_NE(start, std::string::npos) << output;
+  if (start == std::string::npos) return {};
+  start += label.size();
+  return output.substr(start, output.find_first_of(ends, start) - start);
+}
+
 // The game id that `new` gave player A.
 std::string game_of(const RunResult& made) {
-  std::smatch match;
-  std::regex pattern("of the game ([0-9a-f]{32})\\.");
-  EXPECT_TRUE(std::regex_search(made.output, match, pattern)) << made.output;
-  return match.size() > 1 ? match[1].str() : std::string();
+  std::string game = text_after(made.output, "of the game\n  ", ".");
+  EXPECT_EQ(game.size(), 32u) << made.output;
+  return game;
 }
 
 std::string number_in(const std::string& output) {
-  std::smatch match;
-  std::regex pattern("The seed number for the generator: (1\\.[0-9]+)\n");
-  EXPECT_TRUE(std::regex_search(output, match, pattern)) << output;
-  return match.size() > 1 ? match[1].str() : std::string();
+  std::string number = text_after(output, "The seed number for the generator: ", "\n");
+  EXPECT_EQ(number.substr(0, 2), "1.") << output;
+  return number;
 }
 
 // Two players, each in a folder of his own, and the mail between them as files.
@@ -68,22 +73,25 @@ TEST_F(TwoPlayers, AgreeOnANumberAndMakeTheGeneratorsDeckFile) {
   EXPECT_EQ(step.output,
             "Your COMMIT is block 1, kept in GAME1.DEK.seal.\n"
             "commit.txt holds it: mail it to player B.\n"
-            "Next: wait for the ANSWER of player B, then tkdkseal read GAME1.DEK MAIL.\n");
+            "Next: wait for the ANSWER of player B, then tkdkseal read GAME1.DEK\n"
+            "  MAIL.\n");
   // The mail reaches B with its headers, and as a reply would quote it.
-  mail(a_, b_, "commit.txt", "From: a@example.org\r\nSubject: our game\r\n\r\n", "\r\n-- \r\nA\r\n");
+  mail(a_, b_, "commit.txt", "From: a@example.org\r\nSubject: our game\r\n\r\n",
+       "\r\n-- \r\nA\r\n");
   step = seal(b_, {"read", "GAME1.DEK", "commit.txt"});
   EXPECT_EQ(step.status, 0);
   EXPECT_EQ(step.output,
-            "Read COMMIT, block 1 of player A: player A is bound to his value, which he reveals "
-            "after your ANSWER.\n"
-            "Next: tkdkseal seed GAME1.DEK OUT writes your ANSWER to the new file OUT; mail it to "
-            "player A.\n");
+            "Read COMMIT, block 1 of player A: player A is bound to his value, which\n"
+            "  he reveals after your ANSWER.\n"
+            "Next: tkdkseal seed GAME1.DEK OUT writes your ANSWER to the new file\n"
+            "  OUT; mail it to player A.\n");
   // The ANSWER to standard output, the report to standard error.
   step = seal(b_, {"seed", "GAME1.DEK", "-"});
   EXPECT_EQ(step.status, 0);
   EXPECT_EQ(step.error_output,
             "Your ANSWER is block 1, kept in GAME1.DEK.seal.\n"
-            "Next: wait for the REVEAL of player A, then tkdkseal read GAME1.DEK MAIL.\n");
+            "Next: wait for the REVEAL of player A, then tkdkseal read GAME1.DEK\n"
+            "  MAIL.\n");
   std::vector<ReadItem> answer = read_blocks(step.output);
   ASSERT_EQ(answer.size(), 1u);
   EXPECT_EQ(answer[0].code, Code::kNone);
@@ -96,11 +104,15 @@ TEST_F(TwoPlayers, AgreeOnANumberAndMakeTheGeneratorsDeckFile) {
   const std::string number = number_in(step.output);
   EXPECT_EQ(step.output,
             "Read ANSWER, block 1 of player B: player B's value.\n"
-            "The seed number for the generator: " + number + "\n"
-            "GAME1.DEK is written: the deck of the number " + number +
-            " and the name GAME1.DEK, as tkdkgen makes it.\n"
-            "Next: tkdkseal seed GAME1.DEK OUT writes your REVEAL to the new file OUT; mail it "
-            "to player B.\n");
+            "The seed number for the generator: " +
+                number +
+                "\n"
+                "GAME1.DEK is written: the deck of the number " +
+                number +
+                " and the name\n"
+                "  GAME1.DEK, as tkdkgen makes it.\n"
+                "Next: tkdkseal seed GAME1.DEK OUT writes your REVEAL to the new file\n"
+                "  OUT; mail it to player B.\n");
   step = seal(a_, {"seed", "GAME1.DEK", "reveal.txt"});
   EXPECT_EQ(step.status, 0);
   EXPECT_EQ(step.output,
@@ -114,10 +126,14 @@ TEST_F(TwoPlayers, AgreeOnANumberAndMakeTheGeneratorsDeckFile) {
   EXPECT_EQ(step.output,
             "Skipped block 1 of player A: a copy of one already read.\n"
             "Read REVEAL, block 2 of player A: it opens player A's COMMIT.\n"
-            "The seed number for the generator: " + number + "\n"
-            "GAME1.DEK is written: the deck of the number " + number +
-            " and the name GAME1.DEK, as tkdkgen makes it.\n"
-            "The joint seed is done: play with the deck file GAME1.DEK as usual.\n");
+            "The seed number for the generator: " +
+                number +
+                "\n"
+                "GAME1.DEK is written: the deck of the number " +
+                number +
+                " and the name\n"
+                "  GAME1.DEK, as tkdkgen makes it.\n"
+                "The joint seed is done: play with the deck file GAME1.DEK as usual.\n");
 
   // The same deck file on both sides, the generator's own for that number and name, and
   // tkdkcheck passes it.
@@ -133,13 +149,20 @@ TEST_F(TwoPlayers, AgreeOnANumberAndMakeTheGeneratorsDeckFile) {
 
   step = seal(b_, {"show", "GAME1.DEK"});
   EXPECT_EQ(step.status, 0);
-  EXPECT_EQ(step.output, "GAME1.DEK.seal: player B, game " + game_ + ", a joint seed.\n"
-                         "Blocks sent: 1 ANSWER.\n"
-                         "Blocks read from player A: 1 to 2.\n"
-                         "The seed number for the generator: " + number + "\n"
-                         "GAME1.DEK holds the deck of the number " + number +
-                         " and the name GAME1.DEK, as tkdkgen makes it.\n"
-                         "The joint seed is done: play with the deck file GAME1.DEK as usual.\n");
+  EXPECT_EQ(step.output,
+            "GAME1.DEK.seal: player B, game " + game_ +
+                ", a joint\n"
+                "  seed.\n"
+                "Blocks sent: 1 ANSWER.\n"
+                "Blocks read from player A: 1 to 2.\n"
+                "The seed number for the generator: " +
+                number +
+                "\n"
+                "GAME1.DEK holds the deck of the number " +
+                number +
+                " and the name GAME1.DEK,\n"
+                "  as tkdkgen makes it.\n"
+                "The joint seed is done: play with the deck file GAME1.DEK as usual.\n");
   // Nothing more to send; a lost block is sent again unchanged.
   step = seal(a_, {"seed", "GAME1.DEK", "more.txt"});
   EXPECT_EQ(step.status, 1);
@@ -156,18 +179,19 @@ TEST_F(TwoPlayers, ARefusedBlockChangesNothingAndIsReadWhenSentAgain) {
   ASSERT_EQ(seal(a_, {"seed", "GAME1.DEK", "commit.txt"}).status, 0);
   std::string commit = a_.read("commit.txt");
   std::string damaged = commit;
-  damaged[damaged.find("Bytes: 32\n") + 12] ^= 1;  // a character of the body
+  char& changed = damaged[damaged.find("Bytes: 32\n") + 12];  // a character of the body
+  changed = changed == 'A' ? 'B' : 'A';
   b_.write("damaged.txt", damaged);
   const std::string before = b_.read("GAME1.DEK.seal");
   RunResult step = seal(b_, {"read", "GAME1.DEK", "damaged.txt"});
   EXPECT_EQ(step.status, 1);
   EXPECT_EQ(step.output,
-            "E-CHECK: block 1 of player A in damaged.txt is not read: the block was changed on the "
-            "way: its check does not match. Nothing has changed; ask player A to send it again "
-            "(tkdkseal resend). The blocks after it are read from a later mail with tkdkseal read "
-            "GAME1.DEK MAIL.\n"
-            "Next: tkdkseal read GAME1.DEK MAIL reads the COMMIT (or, for a sealed game, the "
-            "SHUFFLE1) of player A from his mail.\n");
+            "E-CHECK: block 1 of player A in damaged.txt is not read: the block was\n"
+            "  changed on the way: its check does not match. Nothing has changed; ask\n"
+            "  player A to send it again (tkdkseal resend). The blocks after it are\n"
+            "  read from a later mail with tkdkseal read GAME1.DEK MAIL.\n"
+            "Next: tkdkseal read GAME1.DEK MAIL reads the COMMIT (or, for a sealed\n"
+            "  game, the SHUFFLE1) of player A from his mail.\n");
   EXPECT_EQ(b_.read("GAME1.DEK.seal"), before);
   b_.write("commit.txt", commit);
   EXPECT_EQ(seal(b_, {"read", "GAME1.DEK", "commit.txt"}).status, 0);
@@ -186,10 +210,10 @@ TEST_F(TwoPlayers, ARevealThatDoesNotOpenTheCommitEndsTheExchange) {
   RunResult step = seal(b_, {"read", "GAME1.DEK", "reveal.txt"});
   EXPECT_EQ(step.status, 1);
   EXPECT_EQ(step.output,
-            "E-COMMIT: REVEAL, block 2 of player A is refused: the REVEAL does not open the "
-            "COMMIT. It is recorded as read, and the game is in dispute.\n"
-            "The exchange has ended without a seed number (E-COMMIT): agree with player A on what "
-            "to do; a new joint seed needs a new game.\n");
+            "E-COMMIT: REVEAL, block 2 of player A is refused: the REVEAL does not\n"
+            "  open the COMMIT. It is recorded as read, and the game is in dispute.\n"
+            "The exchange has ended without a seed number (E-COMMIT): agree with\n"
+            "  player A on what to do; a new joint seed needs a new game.\n");
   EXPECT_FALSE(b_.exists("GAME1.DEK"));
   step = seal(b_, {"show", "GAME1.DEK"});
   EXPECT_NE(step.output.find("In dispute: E-COMMIT, the REVEAL does not open the COMMIT.\n"),
@@ -217,12 +241,12 @@ TEST(Sealer, RefusesAWrongCommandLineWithItsUsage) {
       {{"cut", "GAME1.DEK"}, "unknown command cut"},
       {{"deal", "GAME1.DEK"}, "deal takes DECK POSITIONS OUT"},
       {{"deal", "GAME1.DEK", "201-", "OUT"},
-       "POSITIONS: \"201-\" is not a position from 201 to 362 or a range such as 201-205"},
+       "POSITIONS: \"201-\" is no position from 201 to 362, nor a range"},
       {{"new", "GAME1.DEK", "C"}, "the player is A or B, not C"},
       {{"new", "GAME1.DEK"}, "new takes DECK A|B"},
       {{"read", "GAME1.DEK"}, "read takes DECK MAIL..."},
       {{"resend", "GAME1.DEK", "2-1", "OUT"},
-       "SEQ is a block number or two joined by '-', such as 1 or 1-2, not 2-1"},
+       "SEQ is a block number, or two joined by '-' (1-2), not 2-1"},
   };
   for (const auto& [arguments, problem] : cases) {
     RunResult run = seal(folder, arguments);
@@ -243,8 +267,8 @@ TEST(Sealer, CannotMakeAStateTwiceNorWriteOverAFile) {
   RunResult again = seal(folder, {"new", "GAME1.DEK", "B"});
   EXPECT_EQ(again.status, 2);
   EXPECT_EQ(again.output,
-            "GAME1.DEK.seal exists already: a game's state is never made again, since a new seed "
-            "would give blocks that the other player cannot take.\n");
+            "GAME1.DEK.seal exists already: a game's state is never made again, since\n"
+            "  a new seed would give blocks that the other player cannot take.\n");
   folder.write("OUT", "mine");
   RunResult seed = seal(folder, {"seed", "GAME1.DEK", "OUT"});
   EXPECT_EQ(seed.status, 2);

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 #include "tests/run_program.h"
 
 namespace tk::sealer {

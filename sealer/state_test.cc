@@ -8,7 +8,7 @@
 #include "common/error.h"
 #include "sealer/exchange.h"
 #include "sealer/joint_seed.h"
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 #include "tests/run_program.h"
 
 namespace tk::sealer {

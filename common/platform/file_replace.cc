@@ -24,13 +24,13 @@ void close_to_others(const std::string& path) {
 void settle(const std::string& temporary, const ReplaceTarget& target) {
   // Through a handle that may write: Windows flushes a file through no other.
   platform::File file = platform::open_file(temporary, platform::OpenFor::kWritingKept);
-  if (target.owner_only) {
-    platform::give_owner_only_mode(file);
-  } else if (target.old) {
+  if (target.old) {
     platform::keep_owner_and_mode(file, *target.old);
   } else {
     platform::give_new_file_mode(file);
   }
+  // After the old file's mode, which it narrows.
+  if (target.owner_only) platform::give_owner_only_mode(file);
   platform::flush_to_disk(file);
   file.close();
 }

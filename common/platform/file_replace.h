@@ -47,8 +47,8 @@ void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix
                   const ContentWriter& write, bool* replaced = nullptr);
 
 /// Makes the new file `path` with the content that `write` writes (to an empty temporary file
-/// beside it), flushed, then given its name; 58 when something stands there already.
-/// After a failure, or a kill at any moment, `path` is absent or whole.
+/// beside it), flushed, then given its name; 58 when something stands there already. After a
+/// failure, or a kill at any moment, `path` is absent or whole.
 void make_new_file(const std::string& path, std::string_view temporary_prefix,
                    const ContentWriter& write, bool owner_only = false);
 

@@ -438,9 +438,14 @@ std::string last_part(const std::string& path) {
 }
 
 void rename_to_new(const std::string& from, const std::string& to) {
-  // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file.
-  if (!MoveFileExW(full_path(from).c_str(), full_path(to).c_str(), MOVEFILE_WRITE_THROUGH))
+  // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file. A name taken is 58 here,
+  // as on POSIX, where the old programs' rename over a file reported 75.
+  if (!MoveFileExW(full_path(from).c_str(), full_path(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+      throw Error(kFileAlreadyExists, static_cast<int>(code));
     throw_last_error();
+  }
 }
 
 bool is_missing_file(const Error& error) {
@@ -515,9 +520,9 @@ void give_owner_only_mode(const File& file) {
     throw_last_error();
   std::wstring path = full_path(file.name());
   // Protected: the folder's inherited entries, which may let others read, are dropped.
-  DWORD result = SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
-                                       DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                       nullptr, nullptr, acl, nullptr);
+  DWORD result = SetNamedSecurityInfoW(
+      path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+      nullptr, nullptr, acl, nullptr);
   if (result != ERROR_SUCCESS) win32::throw_windows_error(result);
 }
 

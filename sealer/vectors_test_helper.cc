@@ -1,6 +1,6 @@
 // Reads the protocol's test vectors from the copy kept beside the tests.
 
-#include "sealer/test_vectors.h"
+#include "sealer/vectors_test_helper.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>

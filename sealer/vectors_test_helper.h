@@ -1,5 +1,5 @@
-#ifndef TK_SEALER_TEST_VECTORS_H_
-#define TK_SEALER_TEST_VECTORS_H_
+#ifndef TK_SEALER_VECTORS_TEST_HELPER_H_
+#define TK_SEALER_VECTORS_TEST_HELPER_H_
 
 // The protocol's published test vectors, read from the copy kept beside the tests: values by
 // section and name, the blocks the vectors show whole, and the players they start from.
@@ -32,4 +32,4 @@ Bytes vector_body(std::string_view section);
 
 }  // namespace tk::sealer::testing
 
-#endif  // TK_SEALER_TEST_VECTORS_H_
+#endif  // TK_SEALER_VECTORS_TEST_HELPER_H_
