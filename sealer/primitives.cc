@@ -88,6 +88,72 @@ void wipe(std::span<std::uint8_t> bytes) {
   sodium_memzero(bytes.data(), bytes.size());
 }
 
+bool is_valid_element(const Bytes32& element) {
+  start_sodium();
+  return element != Bytes32{} && crypto_core_ristretto255_is_valid_point(element.data()) == 1;
+}
+
+Bytes32 element_from_hash(const Bytes64& hash) {
+  start_sodium();
+  Bytes32 element;
+  crypto_core_ristretto255_from_hash(element.data(), hash.data());
+  return element;
+}
+
+Bytes32 multiply(const Bytes32& scalar, const Bytes32& point) {
+  start_sodium();
+  Bytes32 product;
+  // The only failure for a valid element is the product with 0, which is the identity.
+  if (crypto_scalarmult_ristretto255(product.data(), scalar.data(), point.data()) != 0) {
+    return Bytes32{};
+  }
+  return product;
+}
+
+Bytes32 multiply_base(const Bytes32& scalar) {
+  start_sodium();
+  Bytes32 product;
+  if (crypto_scalarmult_ristretto255_base(product.data(), scalar.data()) != 0) return Bytes32{};
+  return product;
+}
+
+Bytes32 add(const Bytes32& p, const Bytes32& q) {
+  start_sodium();
+  Bytes32 sum;
+  crypto_core_ristretto255_add(sum.data(), p.data(), q.data());
+  return sum;
+}
+
+Bytes32 subtract(const Bytes32& p, const Bytes32& q) {
+  start_sodium();
+  Bytes32 difference;
+  crypto_core_ristretto255_sub(difference.data(), p.data(), q.data());
+  return difference;
+}
+
+Bytes32 scalar_add(const Bytes32& x, const Bytes32& y) {
+  Bytes32 sum;
+  crypto_core_ristretto255_scalar_add(sum.data(), x.data(), y.data());
+  return sum;
+}
+
+Bytes32 scalar_subtract(const Bytes32& x, const Bytes32& y) {
+  Bytes32 difference;
+  crypto_core_ristretto255_scalar_sub(difference.data(), x.data(), y.data());
+  return difference;
+}
+
+Bytes32 scalar_multiply(const Bytes32& x, const Bytes32& y) {
+  Bytes32 product;
+  crypto_core_ristretto255_scalar_mul(product.data(), x.data(), y.data());
+  return product;
+}
+
+bool scalar_invert(const Bytes32& scalar, Bytes32& inverse) {
+  start_sodium();
+  return crypto_core_ristretto255_scalar_invert(inverse.data(), scalar.data()) == 0;
+}
+
 Bytes concat(std::initializer_list<ByteView> pieces) {
   Bytes out;
   for (ByteView piece : pieces) out.insert(out.end(), piece.begin(), piece.end());

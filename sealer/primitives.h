@@ -75,6 +75,31 @@ Bytes random_bytes(std::size_t length);
 /// Overwrites `bytes` with zeros in a way the compiler keeps: for secrets once they are used.
 void wipe(std::span<std::uint8_t> bytes);
 
+/// True when `element` is the canonical encoding of a ristretto255 element other than the
+/// identity: what every element received must be.
+bool is_valid_element(const Bytes32& element);
+
+/// The ristretto255 element that 64 uniform bytes give (the derivation from a hash).
+Bytes32 element_from_hash(const Bytes64& hash);
+
+/// x·P, P a valid element; the identity (32 zero bytes) when x is 0, as the proofs need.
+Bytes32 multiply(const Bytes32& scalar, const Bytes32& point);
+
+/// x·G for the group's base point; the identity when x is 0.
+Bytes32 multiply_base(const Bytes32& scalar);
+
+/// P + Q and P - Q of two elements, either of which may be the identity.
+Bytes32 add(const Bytes32& p, const Bytes32& q);
+Bytes32 subtract(const Bytes32& p, const Bytes32& q);
+
+/// Sum, difference and product of two scalars modulo the group order.
+Bytes32 scalar_add(const Bytes32& x, const Bytes32& y);
+Bytes32 scalar_subtract(const Bytes32& x, const Bytes32& y);
+Bytes32 scalar_multiply(const Bytes32& x, const Bytes32& y);
+
+/// The inverse of `scalar` modulo the group order in `inverse`; false for the scalar 0.
+bool scalar_invert(const Bytes32& scalar, Bytes32& inverse);
+
 /// The concatenation of the given pieces, for the inputs of the hashes.
 Bytes concat(std::initializer_list<ByteView> pieces);
 

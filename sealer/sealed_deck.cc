@@ -1,8 +1,6 @@
-// The sealed deck's arithmetic over libsodium's ristretto255 functions.
+// The sealed deck's arithmetic over the group operations of the primitives.
 
 #include "sealer/sealed_deck.h"
-
-#include <sodium.h>
 
 #include <algorithm>
 
@@ -12,8 +10,6 @@ namespace tk::sealer {
 
 namespace {
 
-constexpr Element kIdentity{};
-
 // A failure that honest inputs never give: a zero scalar where the seed was checked usable.
 [[noreturn]] void internal_error() {
   throw Error(kIllegalFunctionCall);
@@ -21,26 +17,18 @@ constexpr Element kIdentity{};
 
 }  // namespace
 
-bool is_valid_element(const Element& element) {
-  start_sodium();
-  return element != kIdentity && crypto_core_ristretto255_is_valid_point(element.data()) == 1;
-}
-
 bool is_canonical_scalar(const Scalar& scalar) {
-  start_sodium();
   Bytes64 wide{};
   std::copy(scalar.begin(), scalar.end(), wide.begin());
   return scalar_from_hash(wide) == scalar;
 }
 
 ElementList card_points(const GameId& game_id) {
-  start_sodium();
   ElementList points;
   for (int card = 1; card <= kDeckSize; ++card) {
     auto number = u16(static_cast<unsigned>(card));
-    Bytes64 hash = hash64(kCardDomain, concat({game_id, number}));
-    crypto_core_ristretto255_from_hash(points[static_cast<std::size_t>(card - 1)].data(),
-                                       hash.data());
+    points[static_cast<std::size_t>(card - 1)] =
+        element_from_hash(hash64(kCardDomain, concat({game_id, number})));
   }
   return points;
 }
@@ -128,62 +116,14 @@ bool seed_usable(const Bytes32& seed) {
   return usable;
 }
 
-Element multiply(const Scalar& scalar, const Element& point) {
-  start_sodium();
-  Element product;
-  if (crypto_scalarmult_ristretto255(product.data(), scalar.data(), point.data()) != 0) {
-    return kIdentity;
-  }
-  return product;
-}
-
-Element multiply_base(const Scalar& scalar) {
-  start_sodium();
-  Element product;
-  if (crypto_scalarmult_ristretto255_base(product.data(), scalar.data()) != 0) return kIdentity;
-  return product;
-}
-
 Element public_key(const Scalar& scalar) {
   return multiply_base(scalar);
-}
-
-Element add(const Element& p, const Element& q) {
-  start_sodium();
-  Element sum;
-  crypto_core_ristretto255_add(sum.data(), p.data(), q.data());
-  return sum;
-}
-
-Element subtract(const Element& p, const Element& q) {
-  start_sodium();
-  Element difference;
-  crypto_core_ristretto255_sub(difference.data(), p.data(), q.data());
-  return difference;
-}
-
-Scalar scalar_add(const Scalar& x, const Scalar& y) {
-  Scalar sum;
-  crypto_core_ristretto255_scalar_add(sum.data(), x.data(), y.data());
-  return sum;
-}
-
-Scalar scalar_subtract(const Scalar& x, const Scalar& y) {
-  Scalar difference;
-  crypto_core_ristretto255_scalar_sub(difference.data(), x.data(), y.data());
-  return difference;
-}
-
-Scalar scalar_multiply(const Scalar& x, const Scalar& y) {
-  Scalar product;
-  crypto_core_ristretto255_scalar_mul(product.data(), x.data(), y.data());
-  return product;
 }
 
 Shuffle shuffle_first(const ElementList& points, const PlayerSecrets& a) {
   Shuffle shuffle;
   shuffle.key = public_key(a.scalar);
-  if (shuffle.key == kIdentity) internal_error();
+  if (shuffle.key == Element{}) internal_error();
   for (std::size_t k = 0; k < points.size(); ++k) {
     shuffle.entries[k] = multiply(a.scalar, points[a.permutation[k] - 1u]);
   }
@@ -193,7 +133,7 @@ Shuffle shuffle_first(const ElementList& points, const PlayerSecrets& a) {
 Shuffle shuffle_second(const ElementList& first_entries, const PlayerSecrets& b) {
   Shuffle shuffle;
   shuffle.key = public_key(b.scalar);
-  if (shuffle.key == kIdentity) internal_error();
+  if (shuffle.key == Element{}) internal_error();
   for (std::size_t i = 0; i < first_entries.size(); ++i) {
     shuffle.entries[i] = multiply(b.scalar, first_entries[b.permutation[i] - 1u]);
   }
@@ -213,9 +153,8 @@ Bytes32 deck_digest(const GameId& game_id, const Shuffle& first, const Shuffle& 
 }
 
 Element make_share(const Scalar& scalar, const Element& slot) {
-  start_sodium();
   Scalar inverse;
-  if (crypto_core_ristretto255_scalar_invert(inverse.data(), scalar.data()) != 0) internal_error();
+  if (!scalar_invert(scalar, inverse)) internal_error();
   Element share = multiply(inverse, slot);
   wipe(inverse);
   return share;

@@ -30,9 +30,6 @@ using ElementList = std::array<Element, kDeckSize>;
 /// A permutation of 1..162, pi(k) at index k - 1.
 using Permutation = std::array<std::uint8_t, kDeckSize>;
 
-/// True when `element` is the canonical encoding of a group element other than the identity.
-bool is_valid_element(const Element& element);
-
 /// True when `scalar` is less than the group order.
 bool is_canonical_scalar(const Scalar& scalar);
 
@@ -103,21 +100,6 @@ std::optional<int> open_by_first(const Element& share, const ElementList& first_
 
 /// The card at index i (1..162) of the deck once both permutations are known: piA(piB(i)).
 int card_at(int index, const Permutation& first_permutation, const Permutation& second_permutation);
-
-/// x·P as the proofs use it: the identity when x is 0. P must be a valid element.
-Element multiply(const Scalar& scalar, const Element& point);
-
-/// x·G as the proofs use it: the identity when x is 0.
-Element multiply_base(const Scalar& scalar);
-
-/// P + Q and P - Q; either may be the identity.
-Element add(const Element& p, const Element& q);
-Element subtract(const Element& p, const Element& q);
-
-/// Scalar arithmetic modulo the group order.
-Scalar scalar_add(const Scalar& x, const Scalar& y);
-Scalar scalar_subtract(const Scalar& x, const Scalar& y);
-Scalar scalar_multiply(const Scalar& x, const Scalar& y);
 
 }  // namespace tk::sealer
 

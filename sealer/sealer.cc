@@ -286,24 +286,19 @@ SealerRun command_new(const Invocation& invocation) {
   PlayerState state;
   state.letter = letter.front();
   // A seed whose scalar is 0 can make no block: another is drawn (never seen in practice).
-  while (true) {
+  do {
     Bytes fresh = random_bytes(state.seed.bytes.size());
     std::copy(fresh.begin(), fresh.end(), state.seed.bytes.begin());
     wipe(fresh);
-    Bytes derived = derive_key(state.seed.bytes, kSubkeyScalar, 64);
-    Bytes64 wide;
-    std::copy(derived.begin(), derived.end(), wide.begin());
-    Bytes32 scalar = scalar_from_hash(wide);
-    bool usable = scalar != Bytes32{};
-    wipe(derived);
-    wipe(wide);
-    wipe(scalar);
-    if (usable) break;
-  }
+  } while (!seed_usable(state.seed.bytes));
   if (state.letter == 'A') {
-    Bytes id = random_bytes(sizeof(GameId));
+    // A game id whose card points are not 162 distinct elements would serve no sealed game:
+    // another is drawn (never seen in practice either).
     GameId game{};
-    std::copy(id.begin(), id.end(), game.begin());
+    do {
+      Bytes id = random_bytes(sizeof(GameId));
+      std::copy(id.begin(), id.end(), game.begin());
+    } while (!card_points_usable(card_points(game)));
     state.game = game;
   }
   if (std::optional<SealerRun> failed = save(deck, state, true, "")) return *failed;
