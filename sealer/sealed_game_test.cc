@@ -250,9 +250,19 @@ TEST_F(Game, EachReceiverCheckRefusesWithItsCode) {
     Bytes body = make_shares(copy, kPurposeReveal, {position});
     return Bytes(body.begin() + 2, body.end());
   };
+  // Laid out in a body of its final size: GCC 12 at -O3 sees a false overflow in the growth of
+  // a two-byte vector by insertion.
   auto shares_body = [](char purpose, std::initializer_list<Bytes> entries) {
-    Bytes body{static_cast<std::uint8_t>(purpose), static_cast<std::uint8_t>(entries.size())};
-    for (const Bytes& entry : entries) body.insert(body.end(), entry.begin(), entry.end());
+    std::size_t size = 2;
+    for (const Bytes& entry : entries) size += entry.size();
+    Bytes body(size);
+    body[0] = static_cast<std::uint8_t>(purpose);
+    body[1] = static_cast<std::uint8_t>(entries.size());
+    std::size_t at = 2;
+    for (const Bytes& entry : entries) {
+      std::copy(entry.begin(), entry.end(), body.begin() + static_cast<std::ptrdiff_t>(at));
+      at += entry.size();
+    }
     return body;
   };
   struct Case {
