@@ -20,7 +20,7 @@ bool write_shown(StandardStream stream, const std::string& text) {
   if (text.empty()) return true;
   tk::platform::File file = tk::platform::standard_stream(stream);
   try {
-    tk::platform::write_all(file, tk::checker::shown_report(text, tk::screen_kind_of(file)));
+    tk::platform::write_all(file, tk::checker::shown_report(text, tk::message_kind_of(file)));
     return true;
   } catch (const tk::Error&) {
     return false;

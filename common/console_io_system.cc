@@ -117,6 +117,11 @@ ScreenKind screen_kind_of(const platform::File& output) {
   return platform::locale_is_utf8() ? ScreenKind::kUtf8Terminal : ScreenKind::kTerminal;
 }
 
+ScreenKind message_kind_of(const platform::File& output) {
+  ScreenKind kind = screen_kind_of(output);
+  return kind == ScreenKind::kNotTerminal ? ScreenKind::kUtf8Text : kind;
+}
+
 std::unique_ptr<ConsoleIo> make_system_console_io() {
   platform::File input = platform::standard_stream(platform::StandardStream::kInput);
   if (platform::is_terminal(input)) return make_terminal_console_io();
