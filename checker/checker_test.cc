@@ -562,6 +562,22 @@ TEST(Checker, HostileBytesOfADeckReachTheReportOnlyAsVisibleCharacters) {
   EXPECT_EQ(compared.status, kDiffered);
 }
 
+// Every name in the suite is UTF-8, the names on the command line too (on Windows they come
+// from the wide command line, not in the ANSI code page): an accented name in an accented folder
+// is checked, and takes its characters' columns in the report, not its bytes'.
+TEST(Checker, AnAccentedNameInAnAccentedFolderIsChecked) {
+  TempFolder folder;
+  const std::string summer = "\xc3\x89t\xc3\xa9";  // E acute, t, e acute
+  const std::string deck = summer + "/Partie-\xc3\xa9t\xc3\xa9.DEK";
+  const std::string place = folder.file(summer);
+  std::filesystem::create_directory(
+      std::filesystem::path(std::u8string(place.begin(), place.end())));
+  folder.write(deck, played_deck());
+  RunResult result = check(folder, {deck});
+  EXPECT_EQ(result.output, header(deck) + kPlayed + passes(deck));
+  EXPECT_EQ(result.status, kPassed);
+}
+
 // The report's last pass, line by line: a terminal gets its own stand-ins, a pipe or a file
 // UTF-8 with \xNN for the bytes that are not, and the report's own line ends stay.
 TEST(Checker, ReportsReachAnyReaderWithoutControlCharacters) {

@@ -9,6 +9,7 @@
 #include "common/console_io.h"
 #include "common/console_io_system.h"
 #include "common/error.h"
+#include "common/platform/child_process.h"
 #include "common/platform/files.h"
 
 namespace {
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = tk::take_arguments("tkdkcheck", argc, argv)) return *status;
   tk::prepare_process();
   tk::checker::CheckerRun run =
-      tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
+      tk::checker::run_checker(tk::platform::command_line_arguments(argc, argv));
   write_shown(StandardStream::kError, run.error_output);
   // A report that never reached its reader proves nothing.
   if (!write_shown(StandardStream::kOutput, run.output)) {

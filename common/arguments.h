@@ -40,7 +40,8 @@ ArgumentOutcome read_arguments(std::string_view program, const std::vector<std::
 // looks at its first argument only, and tkcmd and tkdkcheck read their other arguments
 // themselves.
 
-/// read_arguments on the command line, its texts written out.
+/// read_arguments on the command line (in UTF-8, see platform::command_line_arguments), its
+/// texts written out.
 std::optional<int> take_arguments(std::string_view program, int argc, char** argv);
 // The exit status when the program is to end at once; nothing when it is to run.
 
