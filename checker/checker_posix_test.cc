@@ -33,7 +33,7 @@ TEST(CheckerPosix, RepairNeverWritesThroughALinkThatPointsNowhere) {
   RunResult result = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
 
   EXPECT_EQ(result.output, "LINK exists already, and a repair never writes over a file.\n");
-  EXPECT_EQ(result.status, kCannotCheck);
+  EXPECT_EQ(result.status, kExitCannotCheck);
   EXPECT_FALSE(folder.exists("nowhere"));
   EXPECT_EQ(folder.read("MAILED.DEK"), lines);
 }
@@ -56,7 +56,7 @@ TEST(CheckerPosix, NamesWithControlCharactersKeepTheReportsLines) {
   RunResult checked = check({name});
   EXPECT_EQ(checked.output, shown + header + "\n  left\nCards played: none\n" + shown +
                                 " passes: the deck of the number 1 less the cards played.\n");
-  EXPECT_EQ(checked.status, kPassed);
+  EXPECT_EQ(checked.status, kExitPassed);
 
   RunResult compared = check({"GAME1.DEK", name});
   EXPECT_EQ(compared.output, "GAME1.DEK" + header + " left\nCards played: none\n" + shown + header +
@@ -71,7 +71,7 @@ TEST(CheckerPosix, NamesWithControlCharactersKeepTheReportsLines) {
                                  " left\nCards played: none\nNEW^[[2J^J.DEK is written: the deck"
                                  " of the number 1 less the cards played.\n");
   EXPECT_EQ(folder.read("NEW\x1b[2J\n.DEK"), folder.read("GAME1.DEK"));
-  EXPECT_EQ(repaired.status, kPassed);
+  EXPECT_EQ(repaired.status, kExitPassed);
 
   RunResult unknown = check({"-\x1b[2J"});
   EXPECT_EQ(unknown.error_output.substr(0, unknown.error_output.find('\n')),

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/deck_file.h"
+#include "common/deck/deck_file.h"
 
 namespace tk::checker {
 
@@ -24,10 +24,10 @@ enum class Verdict {
 
 /// `text`, a name or bytes of a file, as a report quotes it: UTF-8 whose every character can be
 /// seen, on one line, whatever the report's reader is (see ScreenKind::kUtf8Text).
+/// Control characters (a line feed too) and format characters become stand-ins, and bytes that
+/// are not UTF-8 become \xNN, so that a report is safe at a terminal, in a pipe, in a file and in
+/// a mail, and its lines are the report's own.
 std::string quoted_in_report(std::string_view text);
-// Control characters (a line feed too) and format characters become stand-ins, and bytes that
-// are not UTF-8 become \xNN, so that a report is safe at a terminal, in a pipe, in a file and in
-// a mail, and its lines are the report's own.
 
 /// One thing the check found, written for a person to read.
 struct Finding {
@@ -86,10 +86,10 @@ struct DeckReport {
 DeckReport check_deck_file(const std::string& path);
 
 /// The cards of `report`'s deck whose lines the file `path` holds, when it is the same deck.
+/// Quote marks and trailing blanks aside. The same deck has the Number and File Name lines of
+/// `report`; nothing comes back for another one, or for a file that cannot be read.
 std::optional<std::array<bool, kCardCount>> cards_of_same_deck(const std::string& path,
                                                                const DeckReport& report);
-// Quote marks and trailing blanks aside. The same deck has the Number and File Name lines of
-// `report`; nothing comes back for another one, or for a file that cannot be read.
 
 /// True when every difference of `report` can be undone by a repair.
 bool repairable(const DeckReport& report);

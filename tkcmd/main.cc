@@ -5,18 +5,28 @@
 #include <vector>
 
 #include "common/arguments.h"
-#include "common/console_io_system.h"
+#include "common/console/console_io.h"
+#include "common/console/shown_text.h"
 #include "common/error.h"
 #include "common/platform/child_process.h"
 #include "common/platform/files.h"
 #include "common/platform/signals.h"
-#include "common/shown_text.h"
 #include "tkcmd/atomic_copy.h"
 #include "tkcmd/copy_command.h"
 
 namespace {
 
 using tk::platform::StandardStream;
+
+// What --help tells of the program.
+constexpr tk::ProgramHelp kHelp = {
+    "tkcmd",
+    "Usage: tkcmd /C \"copy SOURCE DESTINATION\"\n"
+    "   or: tkcmd --help | --version\n",
+    "The Talvek PBEM suite's command interpreter, which tkdkdel runs to copy files.\n"
+    "Its one command replaces DESTINATION by a whole new copy of SOURCE.\n",
+    tk::OtherArguments::kCommandText,
+};
 
 // Writes one line, the names in it shown as the stream shows messages, so that a name holding
 // control or format characters does nothing to the terminal the deleter runs on; a closed or
@@ -32,7 +42,7 @@ void write_line(StandardStream stream, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> status = tk::take_arguments("tkcmd", argc, argv)) return *status;
+  if (std::optional<int> status = tk::take_arguments(kHelp, argc, argv)) return *status;
   tk::platform::ignore_file_size_and_pipe_signals();
   // As in the deleter: whatever the parent did with SIGCHLD is not passed on.
   tk::platform::wait_for_children_as_usual();
