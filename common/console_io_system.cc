@@ -47,6 +47,11 @@ class PlainConsoleIo : public ConsoleIo {
     pending_.clear();
   }
 
+  void tell(std::string_view line) override {
+    flush();
+    tell_on_standard_error(line);
+  }
+
   AnswerStatus read_answer(int /*column*/, std::string& answer) override {
     flush();
     answer.clear();
@@ -110,6 +115,15 @@ class PlainConsoleIo : public ConsoleIo {
 
 std::unique_ptr<ConsoleIo> make_plain_console_io(platform::File input, platform::File output) {
   return std::make_unique<PlainConsoleIo>(std::move(input), std::move(output));
+}
+
+void tell_on_standard_error(std::string_view line) noexcept {
+  try {
+    platform::show(platform::standard_stream(platform::StandardStream::kError),
+                   std::string(line) + "\n");
+  } catch (const Error&) {
+    // Words that cannot be written are lost; the report on the screen still stands.
+  }
 }
 
 ScreenKind screen_kind_of(const platform::File& output) {

@@ -15,6 +15,9 @@ namespace tk {
 std::unique_ptr<ConsoleIo> make_plain_console_io(platform::File input, platform::File output);
 // The input is read a byte at a time and the screen output is buffered.
 
+/// Writes `line` and a line end to standard error; a failure loses them.
+void tell_on_standard_error(std::string_view line) noexcept;
+
 /// How a screen on `output` shows texts.
 ScreenKind screen_kind_of(const platform::File& output);
 // Made safe when it is a terminal, by the character set of the locale that the environment names.

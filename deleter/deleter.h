@@ -57,17 +57,8 @@ Step trap(Console& console, DeleterState& state, const Error& error);
 void run(Console& console);
 // Every other way out throws tk::Stop.
 
-/// The backup of the deck file, made by the command interpreter at every accepted deck file.
-inline constexpr std::string_view kBackupFile = "zolddeck.bak";
-
 /// The deletion log: a header and one search key per confirmed deletion.
 inline constexpr std::string_view kDeletionLog = "cardnum.del";
-
-/// The command text that copies the deck file to the backup.
-std::string backup_command(const std::string& deck_file_name);
-
-/// The command text that copies the temporary deck file over the deck file.
-std::string copy_back_command(const std::string& deck_file_name);
 
 }  // namespace tk::deleter
 

@@ -146,8 +146,8 @@ Step deck_file_not_found(Console& console, ViewerState& state) {
 }
 
 // Any error that no step expects starts the viewer over, with every field at its initial value.
-Step start_over(Console& console, ViewerState& state, int code) {
-  console.report_unrecoverable(code);
+Step start_over(Console& console, ViewerState& state, const Error& error) {
+  console.report_unrecoverable(error);
   console.empty_line();
   console.ask_text("Hit Any Key To Continue: ", false);
   console.files.close_all_quietly();
@@ -207,10 +207,10 @@ Step run_step(Console& console, ViewerState& state, Step step) {
 Step trap(Console& console, ViewerState& state, const Error& error) {
   Opening opening = state.opening;
   state.opening = Opening::kNone;
-  if (error.code() != kFileNotFound) return start_over(console, state, error.code());
+  if (error.code() != kFileNotFound) return start_over(console, state, error);
   if (opening == Opening::kOutputFileTest) return new_output_file(console, state);
   if (opening == Opening::kDeckFile) return deck_file_not_found(console, state);
-  return start_over(console, state, error.code());
+  return start_over(console, state, error);
 }
 
 void run(Console& console) {
