@@ -77,5 +77,17 @@ TEST(ErrorTest, MessagesOfTheTable) {
   for (const Case& c : cases) EXPECT_STREQ(error_message(c.code), c.message) << c.code;
 }
 
+// The words follow the report as one line on standard error: every number has them, as whole
+// sentences without a line end, and a plain error of the number tells them.
+TEST(ErrorTest, EveryNumberOfTheTableHasItsWords) {
+  for (const NumberedError& entry : kErrorTable) {
+    std::string words = entry.words;
+    EXPECT_FALSE(words.empty()) << entry.code;
+    EXPECT_EQ(words.back(), '.') << entry.code;
+    EXPECT_EQ(words.find('\n'), std::string::npos) << entry.code;
+    EXPECT_EQ(error_words(Error(entry.code)), words) << entry.code;
+  }
+}
+
 }  // namespace
 }  // namespace tk
