@@ -8,17 +8,17 @@
 #include "checker/cross_check.h"
 #include "checker/deck_check.h"
 #include "common/arguments.h"
-#include "common/console.h"
+#include "common/console/console.h"
+#include "common/console/text_file.h"
 #include "common/error.h"
 #include "common/platform/files.h"
 #include "common/process.h"
-#include "common/text_file.h"
 
 namespace tk::checker {
 
 namespace {
 
-constexpr std::string_view kProgram = "tkdkcheck";
+constexpr std::string_view kProgram = kHelp.name;
 constexpr int kNewChannel = 1;
 
 // The report lists at most this many differences or notes; then it says how many more.
@@ -70,9 +70,9 @@ struct Command {
 
 CheckerRun usage_error(const std::string& problem) {
   CheckerRun run;
-  run.error_output = std::string(kProgram) + ": " + problem + "\n" + usage_text(kProgram) +
+  run.error_output = std::string(kProgram) + ": " + problem + "\n" + std::string(kHelp.usage) +
                      "More: " + std::string(kProgram) + " --help\n";
-  run.status = kCannotCheck;
+  run.status = kExitCannotCheck;
   return run;
 }
 
@@ -151,15 +151,15 @@ CheckerRun check_one(const std::string& path) {
   switch (report.verdict) {
     case Verdict::kCannotCheck:
       run.output += cannot_check(report) + ".\n";
-      run.status = kCannotCheck;
+      run.status = kExitCannotCheck;
       break;
     case Verdict::kPasses:
       run.output += path + " passes: " + deck_of(report) + " less the cards played.\n";
-      run.status = kPassed;
+      run.status = kExitPassed;
       break;
     case Verdict::kDiffers:
       run.output += path + " fails: it differs from " + deck_of(report) + ".\n";
-      run.status = kDiffered;
+      run.status = kExitDiffered;
       break;
   }
   return run;
@@ -179,7 +179,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   for (const DeckReport* report : {&first, &second}) {
     if (report->verdict != Verdict::kCannotCheck) continue;
     run.output += both + " cannot be compared: " + cannot_check(*report) + ".\n";
-    run.status = kCannotCheck;
+    run.status = kExitCannotCheck;
     return run;
   }
 
@@ -229,7 +229,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
                                           : failing.front() + " fails its check";
   if (in_step && failing.empty()) {
     run.output += both + " pass and are in step.\n";
-    run.status = kPassed;
+    run.status = kExitPassed;
     return run;
   }
   if (in_step) {
@@ -239,7 +239,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   } else {
     run.output += both + " are out of step, and " + fails + ".\n";
   }
-  run.status = kDiffered;
+  run.status = kExitDiffered;
   return run;
 }
 
@@ -251,7 +251,7 @@ std::string not_new(const std::string& target, const Error& error) {
 
 CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
   CheckerRun run;
-  run.status = kCannotCheck;
+  run.status = kExitCannotCheck;
   const std::string target = new_path;
   // NEW is made first, and only if nothing of that name exists, not even a link; whatever
   // keeps the repair from being written removes it again.
@@ -278,7 +278,7 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     run.output += target + " is not written: a repair does not undo " + lines_phrase(lines) + ".\n";
-    run.status = kDiffered;
+    run.status = kExitDiffered;
     return run;
   }
   try {
@@ -290,7 +290,7 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
   }
   unfinished.keep();
   run.output += target + " is written: " + deck_of(report) + " less the cards played.\n";
-  run.status = kPassed;
+  run.status = kExitPassed;
   return run;
 }
 

@@ -32,7 +32,7 @@ TEST(CheckerPosix, RepairNeverWritesThroughALinkThatPointsNowhere) {
   RunResult result = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
 
   EXPECT_EQ(result.output, "LINK exists already, and a repair never writes over a file.\n");
-  EXPECT_EQ(result.status, kCannotCheck);
+  EXPECT_EQ(result.status, kExitCannotCheck);
   EXPECT_FALSE(folder.exists("nowhere"));
   EXPECT_EQ(folder.read("MAILED.DEK"), lines);
 }
@@ -65,7 +65,7 @@ TEST(CheckerPosix, SaysWhenTheDeleterRefusesTheDecksName) {
                                  ",\n  162 of 162 cards left\nCards played: none\n" + c.notes +
                                  c.name +
                                  " passes: the deck of the number 1 less the cards played.\n");
-    EXPECT_EQ(result.status, kPassed);
+    EXPECT_EQ(result.status, kExitPassed);
   }
 }
 

@@ -31,7 +31,7 @@ TEST(CheckerWin32, SaysWhenTheDeleterRefusesTheDecksName) {
             "    command interpreter would read it as a variable; give the file a\n"
             "    name without it.\n"
             "100%.DEK passes: the deck of the number 1 less the cards played.\n");
-  EXPECT_EQ(result.status, kPassed);
+  EXPECT_EQ(result.status, kExitPassed);
 }
 
 }  // namespace

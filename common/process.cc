@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "common/deck_file.h"
+#include "common/deck/deck_file.h"
+#include "common/deck/deletion_log.h"
 #include "common/error.h"
 #include "common/platform/child_process.h"
 #include "common/platform/files.h"

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/deck_file.h"
+#include "common/deck/deck_file.h"
+#include "common/deck/deletion_log.h"
 #include "common/process.h"
 #include "fuzz/fuzz_support.h"
 #include "tkcmd/copy_command.h"
