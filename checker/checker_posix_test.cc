@@ -1,6 +1,9 @@
-// tkdkcheck's repair where only POSIX has the means to try it: a link that points nowhere.
+// tkdkcheck where only POSIX has the means to try it, or says what only POSIX says: a repair
+// through a link that points nowhere, the deleter's limit on a name's length here, and file names
+// that hold control characters.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,78 @@ TEST(CheckerPosix, RepairNeverWritesThroughALinkThatPointsNowhere) {
   EXPECT_EQ(result.status, kExitCannotCheck);
   EXPECT_FALSE(folder.exists("nowhere"));
   EXPECT_EQ(folder.read("MAILED.DEK"), lines);
+}
+
+// A deck file made by the generator under a name longer than the deleter's copy commands carry
+// passes, and its report says, right after the deck is made, that the deleter will refuse it.
+TEST(CheckerPosix, SaysWhenTheDeleterRefusesTheDecksName) {
+  struct Case {
+    std::string name;
+    std::string notes;
+  };
+  const Case cases[] = {
+      {std::string(102, 'D') + ".DEK", ""},
+      {std::string(112, 'D') + ".DEK",
+       "Notes (1):\n"
+       "  tkdkdel refuses this name: The deck file's name has 116 characters;\n"
+       "    the deleter can copy names of up to 106. Give the file a shorter\n"
+       "    name.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    TempFolder folder;
+    ASSERT_EQ(tk::testing::run_program("tkdkgen", folder.path(), "1\n" + c.name + "\n").status, 0);
+    RunOptions options;
+    options.arguments = {c.name};
+
+    RunResult result = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
+
+    EXPECT_EQ(result.output, c.name + ":\n  Number 1, File Name\n  " + c.name +
+                                 ",\n  162 of 162 cards left\nCards played: none\n" + c.notes +
+                                 c.name +
+                                 " passes: the deck of the number 1 less the cards played.\n");
+    EXPECT_EQ(result.status, kExitPassed);
+  }
+}
+
+// A name is shown as every other text from outside: its line feed no longer breaks the outcome's
+// one line, nor does its Escape reach whoever reads the report.
+TEST(CheckerPosix, NamesWithControlCharactersKeepTheReportsLines) {
+  TempFolder folder;
+  ASSERT_EQ(tk::testing::run_program("tkdkgen", folder.path(), "1\nGAME1.DEK\n").status, 0);
+  const std::string name = "H2\x1b]0;pwned\a\nX.DEK";
+  const std::string shown = "H2^[]0;pwned^G^JX.DEK";
+  folder.write(name, folder.read("GAME1.DEK"));
+  auto check = [&folder](std::vector<std::string> arguments) {
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    return tk::testing::run_program("tkdkcheck", folder.path(), "", options);
+  };
+
+  const std::string header = ": Number 1, File Name GAME1.DEK, 162 of 162 cards";
+  RunResult checked = check({name});
+  EXPECT_EQ(checked.output, shown + header + "\n  left\nCards played: none\n" + shown +
+                                " passes: the deck of the number 1 less the cards played.\n");
+  EXPECT_EQ(checked.status, kExitPassed);
+
+  RunResult compared = check({"GAME1.DEK", name});
+  EXPECT_EQ(compared.output, "GAME1.DEK" + header + " left\nCards played: none\n" + shown + header +
+                                 "\n  left\nCards played: none\nComparison of GAME1.DEK and " +
+                                 shown +
+                                 ":\n  the same number, the same name and the same cards played\n"
+                                 "GAME1.DEK and " +
+                                 shown + " pass and are in step.\n");
+
+  RunResult repaired = check({"--repair", "GAME1.DEK", "NEW\x1b[2J\n.DEK"});
+  EXPECT_EQ(repaired.output, "GAME1.DEK" + header +
+                                 " left\nCards played: none\nNEW^[[2J^J.DEK is written: the deck"
+                                 " of the number 1 less the cards played.\n");
+  EXPECT_EQ(folder.read("NEW\x1b[2J\n.DEK"), folder.read("GAME1.DEK"));
+  EXPECT_EQ(repaired.status, kExitPassed);
+
+  RunResult unknown = check({"-\x1b[2J"});
+  EXPECT_EQ(unknown.error_output.substr(0, unknown.error_output.find('\n')),
+            "tkdkcheck: unknown option -^[[2J");
 }
 
 }  // namespace
