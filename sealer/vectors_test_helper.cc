@@ -62,6 +62,20 @@ std::string vector_block(std::string_view section, std::size_t index) {
   return text.substr(start, end + end_line.size() - start);
 }
 
+std::string manual_page_text() {
+  std::ifstream file(TK_SEALER_MAN_PAGE, std::ios::binary);
+  std::stringstream all;
+  all << file.rdbuf();
+  std::string text = all.str();
+  EXPECT_FALSE(text.empty()) << "cannot read " << TK_SEALER_MAN_PAGE;
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') continue;
+    plain += text[i];
+  }
+  return plain;
+}
+
 PlayerState published_player(char letter) {
   PlayerState state;
   state.letter = letter;
