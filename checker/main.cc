@@ -9,6 +9,7 @@
 #include "common/console/console_io.h"
 #include "common/console/system_console.h"
 #include "common/error.h"
+#include "common/platform/child_process.h"
 #include "common/platform/files.h"
 
 namespace {
@@ -20,7 +21,7 @@ bool write_shown(StandardStream stream, const std::string& text) {
   if (text.empty()) return true;
   tk::platform::File file = tk::platform::standard_stream(stream);
   try {
-    tk::platform::write_all(file, tk::checker::shown_report(text, tk::screen_kind_of(file)));
+    tk::platform::write_all(file, tk::checker::shown_report(text, tk::message_kind_of(file)));
     return true;
   } catch (const tk::Error&) {
     return false;
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     return *status;
   tk::prepare_process();
   tk::checker::CheckerRun run =
-      tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
+      tk::checker::run_checker(tk::platform::command_line_arguments(argc, argv));
   write_shown(StandardStream::kError, run.error_output);
   // A report that never reached its reader proves nothing.
   if (!write_shown(StandardStream::kOutput, run.output)) {
