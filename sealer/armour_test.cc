@@ -12,6 +12,7 @@
 namespace tk::sealer {
 namespace {
 
+using testing::manual_page_text;
 using testing::vector_block;
 
 struct PublishedBlock {
@@ -63,6 +64,14 @@ TEST(Armour, WritesAndReadsEveryTypeAlike) {
     EXPECT_EQ(items[0].code, Code::kNone) << kBlockTypeNames[i];
     EXPECT_EQ(items[0].block, block);
   }
+}
+
+TEST(Armour, TheManualPagesBlockIsAWholeCommit) {
+  std::vector<ReadItem> items = read_blocks(manual_page_text());
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].code, Code::kNone);
+  EXPECT_EQ(items[0].block.type, BlockType::kCommit);
+  EXPECT_EQ(items[0].block.seq, 1u);
 }
 
 // ---- What mail does to a block ----

@@ -113,7 +113,8 @@ SealerRun cannot_do(const std::string& text) {
 }
 
 std::string file_problem(const std::string& path, const std::string& doing, const Error& error) {
-  return path + " cannot be " + doing + ": " + error_message(error.code()) + ".\n";
+  return path + " cannot be " + doing + ": " + error_message(error.code()) + ". " +
+         error_words(error) + "\n";
 }
 
 std::string player_name(char letter) {
@@ -968,7 +969,8 @@ SealerRun run_sealer(const std::vector<std::string>& arguments,
     try {
       run = command.run(invocation);
     } catch (const Error& error) {
-      run = cannot_do(std::string(kProgram) + ": " + error_message(error.code()) + ".\n");
+      run = cannot_do(std::string(kProgram) + ": " + error_message(error.code()) + ". " +
+                      error_words(error) + "\n");
     }
     run.output = wrapped(run.output);
     run.error_output = wrapped(run.error_output);

@@ -281,7 +281,8 @@ TEST(Sealer, CannotMakeAStateTwiceNorWriteOverAFile) {
   RunResult missing = seal(folder, {"show", "NONE.DEK"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.output,
-            "NONE.DEK.seal cannot be read: File not found.\n"
+            "NONE.DEK.seal cannot be read: File not found. The file does not exist:\n"
+            "  check its name and the folder the program runs in.\n"
             "A game's state is made with: tkdkseal new NONE.DEK A (or B)\n");
 }
 

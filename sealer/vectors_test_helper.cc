@@ -82,6 +82,20 @@ Bytes vector_body(std::string_view section) {
   return body;
 }
 
+std::string manual_page_text() {
+  std::ifstream file(TK_SEALER_MAN_PAGE, std::ios::binary);
+  std::stringstream all;
+  all << file.rdbuf();
+  std::string text = all.str();
+  EXPECT_FALSE(text.empty()) << "cannot read " << TK_SEALER_MAN_PAGE;
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') continue;
+    plain += text[i];
+  }
+  return plain;
+}
+
 PlayerState published_player(char letter) {
   PlayerState state;
   state.letter = letter;

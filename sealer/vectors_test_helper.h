@@ -23,6 +23,9 @@ Bytes vector_bytes(std::string_view section, std::string_view name);
 /// or the one after `index` others.
 std::string vector_block(std::string_view section, std::size_t index = 0);
 
+/// The text of tkdkseal's manual page, its escaped minus signs ("\\-") read as '-'.
+std::string manual_page_text();
+
 /// The state of player `letter` ('A' or 'B') of the published exchange, before anything is sent:
 /// the published seed, and for A the published game id.
 PlayerState published_player(char letter);
