@@ -27,11 +27,39 @@ RunResult seal(const TempFolder& folder, const std::vector<std::string>& argumen
   return tk::testing::run_program("tkdkseal", folder.path(), "", options);
 }
 
-void mail(const TempFolder& from, const std::vector<std::string>& move, const TempFolder& to) {
-  ASSERT_EQ(seal(from, move).status, 0);
-  to.write("MAIL", from.read("OUT"));
-  std::remove(from.file("OUT").c_str());
-  ASSERT_EQ(seal(to, {"read", kDeck, "MAIL"}).status, 0);
+// Makes `command` (its OUT named "OUT", or none for a read) in `folder` once with a kill at
+// each of the first writes and cuts of the program's new files, from the same state each time:
+// the state left is the old or the new one, and OUT, when there, is the block of the new one.
+// Then the command is made whole; returns the block it wrote ("" for a read).
+std::string kill_each_write(const TempFolder& folder, const std::vector<std::string>& command) {
+  const bool writes_out = command.back() == "OUT";
+  const std::string old_state = folder.read(kState);
+  EXPECT_EQ(seal(folder, command).status, 0) << command[0];
+  const std::string new_state = folder.read(kState);
+  const std::string block = writes_out ? folder.read("OUT") : "";
+  int kills = 0;
+  for (const char* event : {"write", "shorten"}) {
+    for (int nth = 1; nth <= 6; ++nth) {
+      std::string fault = std::string(event) + " .tkseal-* " + std::to_string(nth) + " kill";
+      SCOPED_TRACE(command[0] + ": " + fault);
+      folder.write(kState, old_state);
+      std::remove(folder.file("OUT").c_str());
+      if (seal(folder, command, fault).status == 128 + SIGKILL) ++kills;
+      std::string state = folder.read(kState);
+      EXPECT_TRUE(state == old_state || state == new_state);
+      if (folder.exists("OUT")) {
+        EXPECT_EQ(state, new_state);
+        EXPECT_EQ(folder.read("OUT"), block);
+      }
+    }
+  }
+  EXPECT_GE(kills, 2) << command[0];
+  folder.write(kState, new_state);
+  std::remove(folder.file("OUT").c_str());
+  if (writes_out) folder.write("OUT", block);
+  // The deck files are written again from the state.
+  EXPECT_EQ(seal(folder, {"show", kDeck}).status, 0);
+  return block;
 }
 
 TEST(SealedMoveKilled, LeavesTheOldStateOrTheNewAndNoBlockWithoutIt) {
@@ -39,39 +67,26 @@ TEST(SealedMoveKilled, LeavesTheOldStateOrTheNewAndNoBlockWithoutIt) {
   TempFolder b;
   ASSERT_EQ(seal(a, {"new", kDeck, "A"}).status, 0);
   ASSERT_EQ(seal(b, {"new", kDeck, "B"}).status, 0);
-  mail(a, {"shuffle", kDeck, "OUT"}, b);
-  mail(b, {"shuffle", kDeck, "OUT"}, a);
-  const std::vector<std::string> deal = {"deal", kDeck, "206-210", "OUT"};
-  // B proves the slots first, so A may deal them; the made move gives the new state.
-  mail(b, {"prove", kDeck, "206-210", "OUT"}, a);
-  const std::string proven_state = a.read(kState);
-  ASSERT_EQ(seal(a, deal).status, 0);
-  const std::string new_state = a.read(kState);
-  const std::string block = a.read("OUT");
-  int kills = 0;
-  for (const char* event : {"write", "shorten"}) {
-    for (int nth = 1; nth <= 8; ++nth) {
-      std::string fault = std::string(event) + " .tkseal-* " + std::to_string(nth) + " kill";
-      SCOPED_TRACE(fault);
-      a.write(kState, proven_state);
-      std::remove(a.file("OUT").c_str());
-      RunResult run = seal(a, deal, fault);
-      if (run.status == 128 + SIGKILL) ++kills;
-      std::string state = a.read(kState);
-      EXPECT_TRUE(state == proven_state || state == new_state);
-      if (a.exists("OUT")) {
-        EXPECT_EQ(state, new_state);
-        EXPECT_EQ(a.read("OUT"), block);
-      }
-      // Whatever was left, the game goes on: the move made again, or its block sent again.
-      std::remove(a.file("OUT").c_str());
-      RunResult again = seal(
-          a, state == new_state ? std::vector<std::string>{"resend", kDeck, "2", "OUT"} : deal);
-      EXPECT_EQ(again.status, 0) << again.output;
-      EXPECT_EQ(a.read("OUT"), block);
-    }
-  }
-  EXPECT_GE(kills, 4);
+  auto mail = [&](const TempFolder& from, const TempFolder& to,
+                  const std::vector<std::string>& move) {
+    std::string block = kill_each_write(from, move);
+    std::remove(from.file("OUT").c_str());
+    to.write("MAIL", block);
+    kill_each_write(to, {"read", kDeck, "MAIL"});
+  };
+  mail(a, b, {"shuffle", kDeck, "OUT"});
+  mail(b, a, {"shuffle", kDeck, "OUT"});
+  mail(b, a, {"prove", kDeck, "206-207", "OUT"});
+  mail(a, b, {"deal", kDeck, "206-207", "OUT"});
+  mail(b, a, {"reveal", kDeck, "211", "OUT"});
+  mail(b, a, {"play", kDeck, "206", "OUT"});
+  mail(a, b, {"audit", kDeck, "OUT"});
+  // The game came through whole: B's audit of A passed, so A's shuffle and cards were his.
+  std::optional<PlayerState> state = load_state(b.file(kState));
+  ASSERT_TRUE(state);
+  EXPECT_TRUE(state->audit_read);
+  EXPECT_EQ(state->dispute, Code::kNone);
+  EXPECT_EQ(b.read(kDeck), a.read(kDeck));
 }
 
 }  // namespace
