@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "sealer/exchange.h"
@@ -67,6 +68,7 @@ class Game : public ::testing::Test {
     block.player = sender.letter;
     block.seq = ++seq_[sender.letter == 'A' ? 0 : 1];
     block.body = body;
+    mailed_.push_back(body);
     PlayerState next = receiver;
     Code code = take_of(type)(next, block);
     if (code == Code::kNone) receiver = next;
@@ -105,9 +107,17 @@ class Game : public ::testing::Test {
     return state.positions[static_cast<std::size_t>(position - kFirstPosition)].card;
   }
 
+  // True when some body mailed so far holds `secret` anywhere in it.
+  bool mailed(const Bytes32& secret) const {
+    return std::any_of(mailed_.begin(), mailed_.end(), [&](const Bytes& body) {
+      return std::search(body.begin(), body.end(), secret.begin(), secret.end()) != body.end();
+    });
+  }
+
   PlayerState a_;
   PlayerState b_;
   std::uint32_t seq_[2] = {0, 0};
+  std::vector<Bytes> mailed_;
 };
 
 TEST_F(Game, TheVectorsBodiesAreMadeAndTaken) {
@@ -158,8 +168,18 @@ TEST_F(Game, AWholeGameOpensTheTrueCardsAndAuditsOnBothSides) {
     EXPECT_EQ(card(a_, position), card(b_, position));
   }
   EXPECT_EQ(knowledge_of(a_, 214), Knowledge::kSealed);
+  // Nothing secret has left either player before the audits.
+  for (const PlayerState* player : {&a_, &b_}) {
+    PlayerSecrets secrets;
+    derive_secrets(player->seed.bytes, secrets);
+    EXPECT_FALSE(mailed(player->seed.bytes));
+    EXPECT_FALSE(mailed(secrets.scalar));
+    EXPECT_FALSE(mailed(secrets.nonce_key));
+    EXPECT_FALSE(mailed(secrets.joint_value));
+  }
   ASSERT_EQ(audit_refusal(a_), "");
   ASSERT_EQ(deliver(a_, BlockType::kAudit, make_audit(a_)), Code::kNone);
+  EXPECT_TRUE(mailed(a_.seed.bytes));  // the audit is what reveals it
   EXPECT_FALSE(deck_known(a_));
   EXPECT_FALSE(deck_known(b_));
   ASSERT_EQ(audit_refusal(b_), "");
