@@ -308,6 +308,23 @@ TEST_F(Players, TheCheatsOfPlayAreCaughtWithTheirCodes) {
   }
 }
 
+// A SHUFFLE1 that holds a card twice is refused at once, and is itself the evidence.
+TEST_F(Players, ACheatingShuffleEndsTheGameBeforeItBegins) {
+  seal(a_, {"new", kDeck, "A"});
+  seal(b_, {"new", kDeck, "B"});
+  std::string cheat = forged_block(state_of(a_), BlockType::kShuffle1, [](PlayerState& s) {
+    Bytes body = make_shuffle(s);
+    std::copy_n(body.begin() + 32, 32, body.begin() + 64);  // entry 2 made entry 1 again
+    return body;
+  });
+  RunResult run = deliver(b_, cheat, 1);
+  EXPECT_EQ(run.output.find("E-DUPLICATE-ENTRY: "), 0u) << run.output;
+  EXPECT_NE(run.output.find("is your evidence against player A"), std::string::npos) << run.output;
+  EXPECT_EQ(state_of(b_).dispute, Code::kDuplicateEntry);
+  EXPECT_EQ(seal(b_, {"shuffle", kDeck, "OUT"}, 1).output.find("Refused: "), 0u);
+  EXPECT_FALSE(b_.exists("OUT"));
+}
+
 TEST_F(Players, MailFaultsAreFoundAndACopyIsSkipped) {
   start();
   std::string first = move(b_, {"deal", "201"});

@@ -239,6 +239,13 @@ std::string seed_command(const std::string& deck) {
 std::string next_step(const std::string& deck, const PlayerState& state) {
   const char other = other_letter(state.letter);
   if (state.kind == Kind::kSealed) return sealed_next_step(deck, state);
+  if (state.dispute != Code::kNone && state.kind == Kind::kNone) {
+    // A first block refused for its content: a sealed game's SHUFFLE1, which is itself the
+    // evidence, since nothing of it was taken.
+    return "The game has ended before it began (" + std::string(code_name(state.dispute)) +
+           "): the refused block, kept as read, is your evidence against " + player_name(other) +
+           "; a new game needs a new state.\n";
+  }
   if (state.dispute != Code::kNone) {
     return "The exchange has ended without a seed number (" +
            std::string(code_name(state.dispute)) + "): agree with " + player_name(other) +
