@@ -113,7 +113,17 @@ void Players::whole_game() {
   std::string mail = move(b_, {"deal", "201-205"});
   mail += "\n" + move(b_, {"reveal", "211-213"});
   mail += "\n" + move(b_, {"prove", "206-210"});
-  deliver(a_, mail);
+  // A is told what B waits for: the answer to the reveal and the deal of the proved slots.
+  std::string told = deliver(a_, mail).output;
+  for (std::size_t at; (at = told.find("\n  ")) != std::string::npos;) told.replace(at, 3, " ");
+  EXPECT_NE(told.find("Player B revealed 211-213 and waits for your share: tkdkseal reveal "
+                      "GAME1.DEK 211-213 OUT.\n"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("Player B proved 206-210 for his hand: tkdkseal deal GAME1.DEK 206-210 OUT "
+                      "deals them to him.\n"),
+            std::string::npos)
+      << told;
   mail = move(a_, {"deal", "206-210"});
   mail += "\n" + move(a_, {"reveal", "211-213"});
   deliver(b_, mail);

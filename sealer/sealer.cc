@@ -716,14 +716,30 @@ std::string sealed_next_step(const std::string& deck, const PlayerState& state) 
            "'s audit passed. Next: " + program + "audit " + deck + " OUT.\n";
   }
   if (state.audit_sent) return "Next: wait for the AUDIT of " + other + ".\n";
-  std::vector<int> awaited = awaited_positions(state);
-  if (!awaited.empty()) {
-    return "Player " + std::string(1, other_letter(state.letter)) + " waits for your share of " +
-           positions_text(awaited) + " (" + program + "deal, reveal or play " + deck +
-           " POSITIONS OUT); " + program + "show " + deck + " lists the game.\n";
+  // What the other player waits for: the answer to his reveal, and for A the deal of the slots
+  // that B proved.
+  const std::string other_letter_text(1, other_letter(state.letter));
+  std::vector<int> to_reveal = positions_where([&](int p) {
+    return record_at(state, p).mine == 0 && record_at(state, p).theirs == kPurposeReveal;
+  });
+  std::vector<int> to_deal = positions_where([&](int p) {
+    const PositionRecord& record = record_at(state, p);
+    return state.letter == 'A' && record.proven && record.mine == 0 && record.theirs == 0;
+  });
+  std::string text;
+  if (!to_reveal.empty()) {
+    text += "Player " + other_letter_text + " revealed " + positions_text(to_reveal) +
+            " and waits for your share: " + program + "reveal " + deck + " " +
+            positions_text(to_reveal) + " OUT.\n";
   }
-  return "Next: the move the game's rules call for (" + program +
-         "deal, reveal, play, prove or audit); " + program + "show " + deck + " lists the game.\n";
+  if (!to_deal.empty()) {
+    text += "Player B proved " + positions_text(to_deal) + " for his hand: " + program + "deal " +
+            deck + " " + positions_text(to_deal) + " OUT deals them to him.\n";
+  }
+  const std::string moves =
+      state.letter == 'A' ? "deal, reveal, play or audit" : "deal, reveal, play, prove or audit";
+  return text + "Next: the move the game's rules call for (" + program + moves + "); " + program +
+         "show " + deck + " lists the game.\n";
 }
 
 std::string sealed_taken_text(const Block& block, const PlayerState& state) {
