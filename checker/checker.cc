@@ -10,6 +10,7 @@
 #include "common/arguments.h"
 #include "common/console.h"
 #include "common/error.h"
+#include "common/file_replace.h"
 #include "common/platform/files.h"
 #include "common/text_file.h"
 
@@ -18,7 +19,6 @@ namespace tk::checker {
 namespace {
 
 constexpr std::string_view kProgram = "tkdkcheck";
-constexpr int kNewChannel = 1;
 
 // The report lists at most this many differences or notes; then it says how many more.
 constexpr std::size_t kListedFindings = 100;
@@ -239,16 +239,12 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
   CheckerRun run;
   run.status = kCannotCheck;
   const std::string target = new_path;
-  // NEW is made first, and only if nothing of that name exists, not even a link; whatever
-  // keeps the repair from being written removes it again.
-  TextFiles files;
-  try {
-    files.open(new_path, FileMode::kNew, kNewChannel);
-  } catch (const Error& error) {
-    run.output = not_new(target, error);
+  // Nothing of NEW's name may exist, not even a link; the move that puts the written file in
+  // place checks that again, and NEW is then there whole or not at all.
+  if (platform::find_link_status(new_path)) {
+    run.output = not_new(target, Error(kFileAlreadyExists));
     return run;
   }
-  platform::TemporaryFile unfinished(new_path);
   DeckReport report = checked(deck_path);
   run.output = report_text(report);
   if (report.verdict == Verdict::kCannotCheck) {
@@ -268,13 +264,11 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
     return run;
   }
   try {
-    files.write(kNewChannel, clean_deck_bytes(report));
-    files.close(kNewChannel);
+    create_file_whole(new_path, ".tkdkcheck-", clean_deck_bytes(report));
   } catch (const Error& error) {
     run.output += not_new(target, error);
     return run;
   }
-  unfinished.keep();
   run.output += target + " is written: " + deck_of(report) + " less the cards played.\n";
   run.status = kPassed;
   return run;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -127,10 +128,11 @@ struct Identity {
 
 // Reads `path` on `channel` up to its magic line, then up to the first Number and File Name
 // lines after it. Raises the numbered error of a file that cannot be read.
-Identity read_identity(TextFiles& files, int channel, const std::string& path) {
+Identity read_identity(TextFiles& files, int channel, const std::string& path,
+                       std::uint64_t most_bytes = std::numeric_limits<std::uint64_t>::max()) {
   Identity identity;
   // A device or a fifo may never end; like the deck file test, only a regular file is read.
-  if (!files.open_regular(path, channel)) {
+  if (!files.open_regular(path, channel, most_bytes)) {
     identity.regular = false;
     return identity;
   }
@@ -929,13 +931,13 @@ std::optional<std::array<bool, kCardCount>> cards_of_same_deck(const std::string
   constexpr int kChannel = 2;
   TextFiles files;
   try {
-    Identity identity = read_identity(files, kChannel, path);
+    Identity identity = read_identity(files, kChannel, path, kMostBytesBesideDeck);
     if (!identity.deck_file || !identity.name || identity.number_line != report.number_line ||
         identity.name_line != report.name_line) {
       return std::nullopt;
     }
     std::array<bool, kCardCount> cards{};
-    if (!files.open_regular(path, kChannel)) return std::nullopt;
+    if (!files.open_regular(path, kChannel, kMostBytesBesideDeck)) return std::nullopt;
     while (!files.at_end_of_file(kChannel)) {
       std::string raw = files.read_line(kChannel);
       std::string_view line = without_quote_marks(raw);

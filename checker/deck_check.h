@@ -6,6 +6,7 @@
 // with the ones a mail program makes named as such.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ struct DeckReport {
 
 /// Checks the file `path`; reads it with the suite's line reader on channels 1 and 2.
 DeckReport check_deck_file(const std::string& path);
+
+/// The most bytes read of a file that the deleter leaves beside a deck file.
+inline constexpr std::uint64_t kMostBytesBesideDeck = 1 << 20;
+// Its log and backup of a game hold some kilobytes; a larger file is not read at all.
 
 /// The cards of `report`'s deck whose lines the file `path` holds, when it is the same deck.
 std::optional<std::array<bool, kCardCount>> cards_of_same_deck(const std::string& path,

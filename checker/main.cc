@@ -1,5 +1,6 @@
 // tkdkcheck: checks deck files, compares two of them and repairs one; see checker/checker.h.
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,14 @@ bool write_shown(StandardStream stream, const std::string& text) {
 int main(int argc, char** argv) {
   if (std::optional<int> status = tk::take_arguments("tkdkcheck", argc, argv)) return *status;
   tk::prepare_process();
-  tk::checker::CheckerRun run =
-      tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
+  tk::checker::CheckerRun run;
+  try {
+    run = tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    run.error_output = "tkdkcheck: Unrecoverable error-- " + std::to_string(tk::kOutOfMemory.code) +
+                       " (" + tk::kOutOfMemory.message + ")\n";
+    run.status = tk::checker::kCannotCheck;
+  }
   write_shown(StandardStream::kError, run.error_output);
   // A report that never reached its reader proves nothing.
   if (!write_shown(StandardStream::kOutput, run.output)) {

@@ -12,7 +12,7 @@ namespace tk {
 std::optional<std::string> read_file_bytes(const std::string& name) {
   platform::File file;
   try {
-    file = platform::open_file(name, platform::OpenFor::kReading);
+    file = platform::open_file(name, platform::OpenFor::kReading, platform::FileKinds::kRegularOnly);
   } catch (const Error& e) {
     if (platform::is_missing_file(e)) return std::nullopt;
     throw;
@@ -22,11 +22,9 @@ std::optional<std::string> read_file_bytes(const std::string& name) {
 
 bool file_holds(const std::string& name, std::string_view bytes) {
   try {
-    // Not waiting, so that a fifo in the name's place cannot hold the program at the open.
-    platform::File file =
-        platform::open_file(name, platform::OpenFor::kReading, platform::OpenWait::kNever);
     // Only a regular file is compared: a fifo or a device has no bytes to hold still.
-    if (platform::status_of(file).kind != platform::FileKind::kRegular) return false;
+    platform::File file = platform::open_file(name, platform::OpenFor::kReading,
+                                              platform::FileKinds::kRegularOnly);
     // Read to its end, so that a file longer than `bytes` is told apart.
     char buffer[4096];
     std::size_t done = 0;
@@ -44,12 +42,10 @@ bool file_holds(const std::string& name, std::string_view bytes) {
 
 void put_back_file(const std::string& name, const std::optional<std::string>& bytes) {
   if (!bytes) return platform::remove_file(name);
-  platform::File file = platform::open_file(name, platform::OpenFor::kWritingKept);
+  platform::File file = platform::open_file(name, platform::OpenFor::kWritingKept,
+                                            platform::FileKinds::kRegularOnly);
   platform::write_all(file, *bytes);
-  // A device or a pipe has no length to cut.
-  if (platform::status_of(file).kind == platform::FileKind::kRegular) {
-    platform::truncate_to(file, bytes->size());
-  }
+  platform::truncate_to(file, bytes->size());
   file.close();
 }
 

@@ -51,4 +51,18 @@ void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix
   platform::flush_folder(folder);
 }
 
+void create_file_whole(const std::string& path, std::string_view temporary_prefix,
+                       std::string_view bytes) {
+  const std::string folder = platform::folder_of(path);
+  platform::TemporaryFile temporary(platform::make_temporary_file(folder, temporary_prefix));
+  platform::File file = platform::open_file(temporary.path(), platform::OpenFor::kWritingKept);
+  platform::write_all(file, bytes);
+  platform::give_new_file_mode(file);
+  platform::flush_to_disk(file);
+  file.close();
+  platform::move_to_new_name(temporary.path(), path);
+  temporary.keep();
+  platform::flush_folder(folder);
+}
+
 }  // namespace tk

@@ -35,6 +35,13 @@ void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix
 // `replaced` given, it tells whether the new content was in place when the failure came: then
 // only the flush of the folder after the rename failed, and the rename may not survive a crash.
 
+/// Makes the new file `path` holding `bytes`, whole or not at all; raises a failure.
+void create_file_whole(const std::string& path, std::string_view temporary_prefix,
+                       std::string_view bytes);
+// The bytes are written beside it under a temporary name that starts with `temporary_prefix`,
+// flushed, and moved to `path` by a move that never replaces: 58 when anything has that name,
+// even a link. A failure leaves no temporary file, and only a kill can leave one.
+
 }  // namespace tk
 
 #endif  // TK_COMMON_FILE_REPLACE_H_

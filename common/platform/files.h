@@ -79,20 +79,25 @@ enum class OpenFor {
   kCreatingNew,            // created; nothing of that name may exist, not even a link
 };
 
-/// Whether an open may wait for the other end of a named pipe.
-enum class OpenWait {
-  kMayWait,
-  kNever,  // a pipe that nobody writes opens and reads as empty; one nobody reads is refused
+/// Which kinds of file an open takes.
+enum class FileKinds {
+  kAny,
+  kRegularOnly,  // anything else (a fifo, a device, a folder) is refused with 75
 };
 
-/// Opens `path`; raises the numbered error of a failure.
-File open_file(const std::string& path, OpenFor purpose, OpenWait wait = OpenWait::kMayWait);
-// Once open, reads and writes wait as usual whatever `wait` was; the file is not handed on to a
-// program that this one starts.
+/// Opens `path` without waiting; raises the numbered error of a failure.
+File open_file(const std::string& path, OpenFor purpose, FileKinds kinds = FileKinds::kAny);
+// A fifo that nobody writes opens and reads as empty; one that nobody reads is refused. Once
+// open, reads and writes wait as usual; the file is not handed on to a program that this one
+// starts. Every open that writes keeps one rule, whatever the system's own settings: in a
+// sticky folder that anyone may write, a link is followed only when it belongs to this user
+// or to the folder's owner, a link there that points nowhere never makes a file, and a regular
+// file or fifo there that belongs to another user is never written; each of these is refused
+// with 70 before a byte changes. Anywhere else a link is followed as the system follows it.
 
 /// Opens `path` as open_file does, but gives nothing where no file has that name (error 53).
 std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose,
-                                       OpenWait wait = OpenWait::kMayWait);
+                                       FileKinds kinds = FileKinds::kAny);
 // Where a name is tested for a file, a free name is the usual answer, not an error.
 
 /// Reads what the file has ready, at most `size` bytes: 0 only at its end.
@@ -185,9 +190,8 @@ std::string folder_of(const std::string& path);
 std::string follow_links(std::string path);
 // Each link is read relative to its own folder. The file reached may not exist yet (a link that
 // points nowhere makes its target when written through). Raises the error of a link that cannot be
-// read, 64 for one too long or too many links in a row, 53 for an empty one, and 70 for another
-// user's link in a sticky folder that anyone may write: only links of this user or of the
-// folder's owner are followed there.
+// read, 64 for one too long or too many links in a row, 53 for an empty one, and 70 where the
+// rule of open_file for sticky folders that anyone may write refuses the link.
 
 /// Raises the numbered error when the program may not write to the existing file `path`.
 void check_writable(const std::string& path);
@@ -197,6 +201,11 @@ void remove_file(const std::string& path);
 
 /// Puts the file `from` in the place of `to`, which it replaces at one stroke.
 void rename_over(const std::string& from, const std::string& to);
+
+/// Moves the file `from` to the free name `to`, never replacing anything; 58 when `to` is taken.
+void move_to_new_name(const std::string& from, const std::string& to);
+// At one stroke where the file system can; elsewhere as a second name made for the file, then
+// the first one removed, so that at every moment `to` is either free or the whole file.
 
 /// True when `error` from an open says that no file stands under the name (nor its folder).
 bool is_missing_file(const Error& error);

@@ -224,7 +224,8 @@ namespace {
 
 // Opens `path`; a missing file is raised as 53 when `raise_missing` says so, and gives nothing
 // otherwise.
-std::optional<File> open_path(const std::string& path, OpenFor purpose, bool raise_missing) {
+std::optional<File> open_path(const std::string& path, OpenFor purpose, FileKinds kinds,
+                              bool raise_missing) {
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
   bool empty_it = false;
@@ -264,19 +265,21 @@ std::optional<File> open_path(const std::string& path, OpenFor purpose, bool rai
     fail_open(path);
   }
   File file(native(handle), path);
+  // A device or a pipe is let go before anything is written to it.
+  if (kinds == FileKinds::kRegularOnly && !is_disk_file(handle)) throw Error(kPathFileAccessError);
   if (empty_it && is_disk_file(handle)) truncate_to(file, 0);
   return file;
 }
 
 }  // namespace
 
-File open_file(const std::string& path, OpenFor purpose, OpenWait /*wait*/) {
-  return std::move(*open_path(path, purpose, true));
+File open_file(const std::string& path, OpenFor purpose, FileKinds kinds) {
+  return std::move(*open_path(path, purpose, kinds, true));
 }
 
 std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose,
-                                       OpenWait /*wait*/) {
-  return open_path(path, purpose, false);
+                                       FileKinds kinds) {
+  return open_path(path, purpose, kinds, false);
 }
 
 std::size_t read_some(const File& file, char* buffer, std::size_t size) {
@@ -417,6 +420,12 @@ void remove_file(const std::string& path) {
   DWORD code = GetLastError();
   if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return;
   win32::throw_windows_error(code);
+}
+
+void move_to_new_name(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when anything has the name.
+  if (!MoveFileExW(full_path(from).c_str(), full_path(to).c_str(), MOVEFILE_WRITE_THROUGH))
+    throw_last_error();
 }
 
 void rename_over(const std::string& from, const std::string& to) {

@@ -15,9 +15,18 @@ void wait_for_children_as_usual() noexcept;
 // A parent that ignores it passes that on, and a program could then never wait for a child it
 // starts: the deleter would take every copy by its command interpreter for a failed one.
 
-/// Holds back Ctrl-C and the quit, terminate and hang-up signals for the whole run.
-void hold_back_interrupts() noexcept;
-// A held-back one is dropped when the program ends.
+/// Holds back Ctrl-C and the quit, terminate and hang-up signals while it lives.
+class InterruptsHeldBack {
+ public:
+  /// Holds them back from now on.
+  InterruptsHeldBack() noexcept;
+  /// Lets them through again; one that came meanwhile then takes effect.
+  ~InterruptsHeldBack();
+  InterruptsHeldBack(const InterruptsHeldBack&) = delete;
+  InterruptsHeldBack& operator=(const InterruptsHeldBack&) = delete;
+};
+// Only for work that cannot wait on anything outside the program: held back, an interrupt
+// could never end a program that hangs.
 
 }  // namespace tk::platform
 
