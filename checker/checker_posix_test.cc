@@ -1,4 +1,7 @@
-// tkdkcheck's repair where only POSIX has the means to try it: a link that points nowhere.
+// tkdkcheck's repair where only POSIX has the means to try it: a link that points nowhere, and
+// a kill after each call of the file system that a repair makes.
+#include <signal.h>
+
 #include <filesystem>
 #include <string>
 
@@ -14,6 +17,59 @@ namespace {
 using tk::testing::RunOptions;
 using tk::testing::RunResult;
 using tk::testing::TempFolder;
+
+// The generator's deck for the number 1 as a mail program passes it on: lines ended by a line
+// feed alone, which a repair undoes.
+std::string mailed_deck() {
+  TempFolder folder;
+  EXPECT_EQ(tk::testing::run_program("tkdkgen", folder.path(), "1\nGAME1.DEK\n").status, 0);
+  std::string lines;
+  for (const std::string& line : tk::testing::lines_of(folder.read("GAME1.DEK"))) {
+    lines += line + "\n";
+  }
+  return lines;
+}
+
+// NEW is put in place whole by a move that replaces nothing, after its bytes are on the disk:
+// stopped after any call of the file system, the repair leaves NEW absent or whole, and where
+// it is absent the same repair made again writes it.
+TEST(CheckerPosix, RepairKilledAfterAnyCallLeavesNewAbsentOrWhole) {
+  const std::string mailed = mailed_deck();
+  RunOptions options;
+  options.arguments = {"--repair", "MAILED.DEK", "NEW.DEK"};
+  TempFolder clean;
+  clean.write("MAILED.DEK", mailed);
+  ASSERT_EQ(tk::testing::run_program("tkdkcheck", clean.path(), "", options).status, kPassed);
+  const std::string whole = clean.read("NEW.DEK");
+  std::filesystem::remove(clean.file("NEW.DEK"));
+  long calls = tk::testing::count_calls("fs", "*", "tkdkcheck", clean.path(), "", options);
+  ASSERT_GT(calls, 10);
+
+  int absent = 0;
+  int present = 0;
+  for (long n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("killed after call " + std::to_string(n) + " of " + std::to_string(calls));
+    TempFolder folder;
+    folder.write("MAILED.DEK", mailed);
+    RunOptions killed = options;
+    killed.fault = "fs * " + std::to_string(n) + " kill";
+    RunResult run = tk::testing::run_program("tkdkcheck", folder.path(), "", killed);
+    EXPECT_EQ(run.status, 128 + SIGKILL);
+    EXPECT_EQ(folder.read("MAILED.DEK"), mailed);
+    if (folder.exists("NEW.DEK")) {
+      ++present;
+      EXPECT_EQ(folder.read("NEW.DEK"), whole);
+      continue;
+    }
+    ++absent;
+    RunResult again = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
+    EXPECT_EQ(again.status, kPassed) << again.output;
+    EXPECT_EQ(folder.read("NEW.DEK"), whole);
+  }
+  // Both outcomes occur: the kills came before the move and after it.
+  EXPECT_GT(absent, 0);
+  EXPECT_GT(present, 0);
+}
 
 // Writing through the link would make a file where it points; the repair writes nothing at all.
 TEST(CheckerPosix, RepairNeverWritesThroughALinkThatPointsNowhere) {
