@@ -12,7 +12,8 @@ namespace tk {
 std::optional<std::string> read_file_bytes(const std::string& name) {
   platform::File file;
   try {
-    file = platform::open_file(name, platform::OpenFor::kReading, platform::FileKinds::kRegularOnly);
+    file =
+        platform::open_file(name, platform::OpenFor::kReading, platform::FileKinds::kRegularOnly);
   } catch (const Error& e) {
     if (platform::is_missing_file(e)) return std::nullopt;
     throw;
@@ -23,8 +24,8 @@ std::optional<std::string> read_file_bytes(const std::string& name) {
 bool file_holds(const std::string& name, std::string_view bytes) {
   try {
     // Only a regular file is compared: a fifo or a device has no bytes to hold still.
-    platform::File file = platform::open_file(name, platform::OpenFor::kReading,
-                                              platform::FileKinds::kRegularOnly);
+    platform::File file =
+        platform::open_file(name, platform::OpenFor::kReading, platform::FileKinds::kRegularOnly);
     // Read to its end, so that a file longer than `bytes` is told apart.
     char buffer[4096];
     std::size_t done = 0;
@@ -42,8 +43,8 @@ bool file_holds(const std::string& name, std::string_view bytes) {
 
 void put_back_file(const std::string& name, const std::optional<std::string>& bytes) {
   if (!bytes) return platform::remove_file(name);
-  platform::File file = platform::open_file(name, platform::OpenFor::kWritingKept,
-                                            platform::FileKinds::kRegularOnly);
+  platform::File file =
+      platform::open_file(name, platform::OpenFor::kWritingKept, platform::FileKinds::kRegularOnly);
   platform::write_all(file, *bytes);
   platform::truncate_to(file, bytes->size());
   file.close();

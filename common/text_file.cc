@@ -388,8 +388,8 @@ bool TextFiles::refill(Channel& file) {
   }
   file.position = 0;
   file.length = 0;
-  std::size_t wanted = static_cast<std::size_t>(
-      std::min<std::uint64_t>(file.buffer.size(), file.unread_allowed));
+  std::size_t wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(file.buffer.size(), file.unread_allowed));
   file.length = wanted == 0 ? 0 : platform::read_some(file.file, file.buffer.data(), wanted);
   file.unread_allowed -= file.length;
   return file.length > 0;

@@ -149,8 +149,7 @@ bool trusted_owner(const std::string& path, uid_t owner) {
 
 // Refuses, before anything is written, an open file that the rule of shared folders keeps
 // from being written, and one of a kind that `kinds` does not take; true for a regular file.
-bool check_opened(const File& file, const std::string& reached, OpenFor purpose,
-                  FileKinds kinds) {
+bool check_opened(const File& file, const std::string& reached, OpenFor purpose, FileKinds kinds) {
   struct stat st;
   if (::fstat(descriptor(file), &st) != 0) fail(file);
   if (kinds == FileKinds::kRegularOnly && !S_ISREG(st.st_mode)) {
@@ -206,8 +205,7 @@ File open_file(const std::string& path, OpenFor purpose, FileKinds kinds) {
   return std::move(*open_path(path, purpose, kinds, true));
 }
 
-std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose,
-                                       FileKinds kinds) {
+std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose, FileKinds kinds) {
   return open_path(path, purpose, kinds, false);
 }
 

@@ -277,8 +277,7 @@ File open_file(const std::string& path, OpenFor purpose, FileKinds kinds) {
   return std::move(*open_path(path, purpose, kinds, true));
 }
 
-std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose,
-                                       FileKinds kinds) {
+std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose, FileKinds kinds) {
   return open_path(path, purpose, kinds, false);
 }
 
