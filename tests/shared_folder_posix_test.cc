@@ -131,8 +131,8 @@ TEST(SharedFolder, PlantedNamesAreRefusedWith70) {
       viewer_screens::output_file_prompt("") + viewer_screens::already_exists("CARDS.TK", "O") +
       viewer_screens::first_prompt("201") + viewer_screens::found("201") +
       viewer_screens::next_prompt("", false) +
-      "Unrecoverable error-- 70 \n\nHit Any Key To Continue: \n" +
-      viewer_screens::opening() + viewer_screens::deck_prompt("") +
+      "Unrecoverable error-- 70 \n\nHit Any Key To Continue: \n" + viewer_screens::opening() +
+      viewer_screens::deck_prompt("") +
       "\nYou Did Not Enter a File Name. Do You Want To Quit the Program? (Y or N) Y\n" +
       viewer_screens::closing();
   const std::string generator_stopped =
@@ -140,41 +140,34 @@ TEST(SharedFolder, PlantedNamesAreRefusedWith70) {
       generator_screens::name_question("NEW.DEK") + stop_report(70);
   const std::vector<Planted> cases = {
       {"the deletion log: another user's link to the user's file",
-       [](const Scene& f) { f.link_to_precious("cardnum.del"); },
-       "tkdkdel", "GAME1.DEK\n", deleter_stopped_at_log(70), ""},
+       [](const Scene& f) { f.link_to_precious("cardnum.del"); }, "tkdkdel", "GAME1.DEK\n",
+       deleter_stopped_at_log(70), ""},
       {"the deletion log: another user's link that points nowhere",
-       [](const Scene& f) { f.link_to_nowhere("cardnum.del", kOtherUser);
-       },
-       "tkdkdel", "GAME1.DEK\n", deleter_stopped_at_log(70), ""},
+       [](const Scene& f) { f.link_to_nowhere("cardnum.del", kOtherUser); }, "tkdkdel",
+       "GAME1.DEK\n", deleter_stopped_at_log(70), ""},
       {"the deletion log: the user's own link that points nowhere",
-       [](const Scene& f) { f.link_to_nowhere("cardnum.del", kUnprivilegedId);
-       },
-       "tkdkdel", "GAME1.DEK\n", deleter_stopped_at_log(70), ""},
+       [](const Scene& f) { f.link_to_nowhere("cardnum.del", kUnprivilegedId); }, "tkdkdel",
+       "GAME1.DEK\n", deleter_stopped_at_log(70), ""},
       {"the deletion log: another user's file that anyone may write",
-       [](const Scene& f) { f.file_of_other("cardnum.del"); },
-       "tkdkdel", "GAME1.DEK\n", deleter_stopped_at_log(70), ""},
+       [](const Scene& f) { f.file_of_other("cardnum.del"); }, "tkdkdel", "GAME1.DEK\n",
+       deleter_stopped_at_log(70), ""},
       {"the temporary deck file: another user's link to the user's file",
-       [](const Scene& f) { f.link_to_precious("#Ztktemp.xxx");
-       },
-       "tkdkdel", "GAME1.DEK\n201\n", deleter_stopped_at_search(70), ""},
+       [](const Scene& f) { f.link_to_precious("#Ztktemp.xxx"); }, "tkdkdel", "GAME1.DEK\n201\n",
+       deleter_stopped_at_search(70), ""},
       {"the backup: another user's file that anyone may write",
-       [](const Scene& f) { f.file_of_other("zolddeck.bak"); },
-       "tkdkdel", "GAME1.DEK\n",
+       [](const Scene& f) { f.file_of_other("zolddeck.bak"); }, "tkdkdel", "GAME1.DEK\n",
        deleter_screens::opening() + deleter_screens::name_prompt("GAME1.DEK") + stop_report(70),
        "Permission denied - zolddeck.bak\n"},
       {"the backup: another user's link to the user's file",
-       [](const Scene& f) { f.link_to_precious("zolddeck.bak");
-       },
-       "tkdkdel", "GAME1.DEK\n",
+       [](const Scene& f) { f.link_to_precious("zolddeck.bak"); }, "tkdkdel", "GAME1.DEK\n",
        deleter_screens::opening() + deleter_screens::name_prompt("GAME1.DEK") + stop_report(70),
        "Permission denied - zolddeck.bak\n"},
       {"the card output file: another user's link to the user's file",
-       [](const Scene& f) { f.link_to_precious("CARDS.TK"); },
-       "tkdkview", "GAME1.DEK\nF\n\nO\n201\n\n\n\nY\n", viewer_stopped, ""},
+       [](const Scene& f) { f.link_to_precious("CARDS.TK"); }, "tkdkview",
+       "GAME1.DEK\nF\n\nO\n201\n\n\n\nY\n", viewer_stopped, ""},
       {"a new deck file: another user's link that points nowhere",
-       [](const Scene& f) { f.link_to_nowhere("NEW.DEK", kOtherUser);
-       },
-       "tkdkgen", "1\nNEW.DEK\n", generator_stopped, ""},
+       [](const Scene& f) { f.link_to_nowhere("NEW.DEK", kOtherUser); }, "tkdkgen", "1\nNEW.DEK\n",
+       generator_stopped, ""},
   };
   for (const Planted& c : cases) {
     SCOPED_TRACE(c.what);
