@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,26 @@ TEST(CheckerPosix, RepairKilledAfterAnyCallLeavesNewAbsentOrWhole) {
   // Both outcomes occur: the kills came before the move and after it.
   EXPECT_GT(absent, 0);
   EXPECT_GT(present, 0);
+}
+
+// A flush that fails may have left NEW's bytes off the disk: NEW is not made, the failure is
+// told, and the file written beside it is gone.
+TEST(CheckerPosix, RepairWhoseFlushFailsMakesNoNew) {
+  TempFolder folder;
+  folder.write("MAILED.DEK", mailed_deck());
+  RunOptions options;
+  options.arguments = {"--repair", "MAILED.DEK", "NEW.DEK"};
+  options.fault = "flush .tkdkcheck-* 1 EIO";
+  RunResult result = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
+  EXPECT_EQ(result.status, kCannotCheck);
+  const std::string last = "NEW.DEK cannot be written: Device I/O error.\n";
+  ASSERT_GE(result.output.size(), last.size());
+  EXPECT_EQ(result.output.substr(result.output.size() - last.size()), last);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"MAILED.DEK"});
 }
 
 // Writing through the link would make a file where it points; the repair writes nothing at all.

@@ -353,6 +353,10 @@ TEST_F(Tkcmd, SystemFaultsAreReported) {
       {"a write of nothing", "write .tkcmd-* 1 zero",
        "status 61\nout: \nerr: Disk full - b\\n\n"
        "a 644 \"new\\n\"\nb 644 \"old\\n\"\n"},
+      // The new bytes may not be on the disk: nothing is replaced, and no temporary file stays.
+      {"a flush of the new file that fails", "flush .tkcmd-* 1 EIO",
+       "status 57\nout: \nerr: Device I/O error - b\\n\n"
+       "a 644 \"new\\n\"\nb 644 \"old\\n\"\n"},
       // The copy is in place, but the rename may not survive a power cut: that is told.
       {"a folder that cannot be opened for its flush", "open-folder . 1 EIO",
        "status 57\nout: \nerr: Device I/O error - b (copied, but its folder could not be flushed "
