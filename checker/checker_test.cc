@@ -366,6 +366,53 @@ TEST(Checker, FilesItCannotCheckExitWithTwo) {
   }
 }
 
+// The start of an honest deck file with nothing after the place where a copy stopped is named
+// as a deck cut short, with what to do; a file that is anything else is not.
+TEST(Checker, NamesADeckFileCutShort) {
+  const std::string deck = played_deck();
+  const std::string advice =
+      " (a copy stopped part way leaves this, such as tkdkdel's when its window is closed): copy"
+      " zolddeck.bak back over it, then remove again the cards that cardnum.del lists.\n";
+  auto cut = [&](const std::string& where) {
+    return "CUT.DEK cannot be checked: it is the start of a deck file, cut short " + where + advice;
+  };
+  // Lines 1 to 3 take 161 bytes with their line ends, and each card line 81.
+  const std::size_t after_line_13 = 161 + 81 * 10;
+  std::string changed = deck;
+  changed[161 + 81 * 2 + 10] = 'X';
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string last;
+  };
+  const std::vector<Case> cases = {
+      {"cut inside a card line", deck.substr(0, 6000), cut("after line 75")},
+      {"cut at a line end", deck.substr(0, after_line_13), cut("after line 13")},
+      {"cut between a carriage return and its line feed", deck.substr(0, after_line_13 - 1),
+       cut("after line 12")},
+      {"cut inside the header", deck.substr(0, 20), cut("after line 1")},
+      {"cut after the magic line", deck.substr(0, deck.find("CoTkDeCk") + 10),
+       cut("after line 165")},
+      {"cut inside the Number line's label", deck.substr(0, deck.rfind("Number") + 4),
+       cut("after line 167")},
+      {"empty", "", cut("before its first line end")},
+      {"a card line changed, then cut", changed.substr(0, 6000),
+       "CUT.DEK cannot be checked: it is not a deck file (no line holds CoTkDeCk).\n"},
+      {"a card line twice, then cut", deck.substr(0, after_line_13) + deck.substr(161, 81),
+       "CUT.DEK cannot be checked: it is not a deck file (no line holds CoTkDeCk).\n"},
+      {"lines ended by a line feed alone, cut", joined(lines_of(deck), "\n").substr(0, 6000),
+       "CUT.DEK cannot be checked: it is not a deck file (no line holds CoTkDeCk).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.write("CUT.DEK", c.bytes);
+    RunResult result = check(folder, {"CUT.DEK"});
+    EXPECT_EQ(result.output, c.last);
+    EXPECT_EQ(result.status, kCannotCheck);
+  }
+}
+
 TEST(Checker, RepairNeverWritesOverAFile) {
   TempFolder folder;
   folder.write("DAMAGED.DEK", joined(lines_of(played_deck()), "\n"));

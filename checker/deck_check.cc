@@ -10,6 +10,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "checker/cut_short.h"
 #include "common/answer.h"
 #include "common/card_reference.h"
 #include "common/error.h"
@@ -847,12 +848,15 @@ void Check::run() {
     report_.cannot_check = "it is no regular file (a folder, a device or a fifo)";
     return;
   }
-  if (!identity.deck_file) {
-    report_.cannot_check = "it is not a deck file (no line holds " + std::string(kMagicText) + ")";
-    return;
-  }
-  if (!identity.seed) {
-    report_.cannot_check = "it has no readable Number line";
+  if (!identity.deck_file || !identity.seed) {
+    if (std::optional<std::string> cut = cut_short_reason(path_)) {
+      report_.cannot_check = *cut;
+    } else if (!identity.deck_file) {
+      report_.cannot_check =
+          "it is not a deck file (no line holds " + std::string(kMagicText) + ")";
+    } else {
+      report_.cannot_check = "it has no readable Number line";
+    }
     return;
   }
   report_.seed = *identity.seed;
