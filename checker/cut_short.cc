@@ -139,8 +139,8 @@ std::optional<std::string> cut_short_reason(const std::string& path) {
   if (bytes.size() > kMostBytes) return std::nullopt;
   std::optional<int> lines = whole_lines_before_cut(bytes);
   if (!lines) return std::nullopt;
-  std::string where = *lines == 0 ? "before its first line end"
-                                  : "after line " + std::to_string(*lines);
+  std::string where =
+      *lines == 0 ? "before its first line end" : "after line " + std::to_string(*lines);
   return "it is the start of a deck file, cut short " + where +
          " (a copy stopped part way leaves this, such as tkdkdel's when its window is closed):"
          " copy zolddeck.bak back over it, then remove again the cards that cardnum.del lists";

@@ -126,15 +126,17 @@ TEST(SharedFolder, PlantedNamesAreRefusedWith70) {
   if (!acts_as_two_users()) GTEST_SKIP() << "needs root to act as two users";
   namespace viewer_screens = viewer::screens;
   namespace generator_screens = generator::screens;
-  const std::string viewer_stopped =
-      viewer_screens::start("GAME1.DEK", "GAME1.DEK", "F") +
-      viewer_screens::output_file_prompt("") + viewer_screens::already_exists("CARDS.TK", "O") +
-      viewer_screens::first_prompt("201") + viewer_screens::found("201") +
-      viewer_screens::next_prompt("", false) +
-      "Unrecoverable error-- 70 \n\nHit Any Key To Continue: \n" + viewer_screens::opening() +
-      viewer_screens::deck_prompt("") +
-      "\nYou Did Not Enter a File Name. Do You Want To Quit the Program? (Y or N) Y\n" +
-      viewer_screens::closing();
+  // The viewer's lookup of 201 with the card output file CARDS.TK, `choice` the screen of an
+  // existing one or of a new one, and its start over after 70 at the write.
+  auto viewer_stopped = [](const std::string& choice) {
+    return viewer_screens::start("GAME1.DEK", "GAME1.DEK", "F") +
+           viewer_screens::output_file_prompt("") + choice + viewer_screens::first_prompt("201") +
+           viewer_screens::found("201") + viewer_screens::next_prompt("", false) +
+           "Unrecoverable error-- 70 \n\nHit Any Key To Continue: \n" + viewer_screens::opening() +
+           viewer_screens::deck_prompt("") +
+           "\nYou Did Not Enter a File Name. Do You Want To Quit the Program? (Y or N) Y\n" +
+           viewer_screens::closing();
+  };
   const std::string generator_stopped =
       generator_screens::banner() + generator_screens::seed_question("1") +
       generator_screens::name_question("NEW.DEK") + stop_report(70);
@@ -164,7 +166,12 @@ TEST(SharedFolder, PlantedNamesAreRefusedWith70) {
        "Permission denied - zolddeck.bak\n"},
       {"the card output file: another user's link to the user's file",
        [](const Scene& f) { f.link_to_precious("CARDS.TK"); }, "tkdkview",
-       "GAME1.DEK\nF\n\nO\n201\n\n\n\nY\n", viewer_stopped, ""},
+       "GAME1.DEK\nF\n\nO\n201\n\n\n\nY\n",
+       viewer_stopped(viewer_screens::already_exists("CARDS.TK", "O")), ""},
+      {"the card output file: another user's link that points nowhere",
+       [](const Scene& f) { f.link_to_nowhere("CARDS.TK", kOtherUser); }, "tkdkview",
+       "GAME1.DEK\nF\n\n201\n\n\n\nY\n", viewer_stopped(viewer_screens::will_be_used("CARDS.TK")),
+       ""},
       {"a new deck file: another user's link that points nowhere",
        [](const Scene& f) { f.link_to_nowhere("NEW.DEK", kOtherUser); }, "tkdkgen", "1\nNEW.DEK\n",
        generator_stopped, ""},
