@@ -214,8 +214,9 @@ TEST(SpecialFiles, DeleterGivenAnOddLogAtTheConfirmation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DeckBeside deck;
+    // Only the case that needs it: a sanitizer's runtime does not start under the limit.
     std::optional<MemoryLimit> limit;
-    limit.emplace(rlim_t{1} << 30);
+    if (c.code == 7) limit.emplace(rlim_t{1} << 30);
     RunningProgram deleter("tkdkdel", deck.folder.path(), without_comspec());
     limit.reset();
     ASSERT_TRUE(deleter.answer_at("Please Enter Your Deck File Name: ", "GAME1.DEK\n"));
