@@ -8,17 +8,16 @@
 #include "checker/cross_check.h"
 #include "checker/deck_check.h"
 #include "common/arguments.h"
-#include "common/console.h"
+#include "common/console/console.h"
 #include "common/error.h"
-#include "common/file_replace.h"
+#include "common/platform/file_replace.h"
 #include "common/platform/files.h"
-#include "common/text_file.h"
 
 namespace tk::checker {
 
 namespace {
 
-constexpr std::string_view kProgram = "tkdkcheck";
+constexpr std::string_view kProgram = kHelp.name;
 
 // The report lists at most this many differences or notes; then it says how many more.
 constexpr std::size_t kListedFindings = 100;
@@ -69,7 +68,7 @@ struct Command {
 
 CheckerRun usage_error(const std::string& problem) {
   CheckerRun run;
-  run.error_output = std::string(kProgram) + ": " + problem + "\n" + usage_text(kProgram) +
+  run.error_output = std::string(kProgram) + ": " + problem + "\n" + std::string(kHelp.usage) +
                      "More: " + std::string(kProgram) + " --help\n";
   run.status = kCannotCheck;
   return run;

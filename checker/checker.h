@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/shown_text.h"
+#include "common/arguments.h"
+#include "common/console/shown_text.h"
 
 namespace tk::checker {
 
@@ -27,6 +28,25 @@ struct CheckerRun {
   std::string error_output;
   /// The exit status.
   int status = kCannotCheck;
+};
+
+/// What --help and a usage message tell of tkdkcheck.
+inline constexpr ProgramHelp kHelp = {
+    "tkdkcheck",
+    "Usage: tkdkcheck DECK\n"
+    "   or: tkdkcheck DECK OTHER\n"
+    "   or: tkdkcheck --repair DECK NEW\n"
+    "   or: tkdkcheck --help | --version\n",
+    "Checks that the deck file DECK is exactly the deck that its Number and File\n"
+    "Name lines give, less whole card lines, and lists the cards played so far.\n"
+    "With OTHER, checks both files and compares them: two players' decks are in\n"
+    "step when their numbers, their names and the cards played agree. With\n"
+    "--repair, writes to NEW, which must not exist yet, the exact deck less the\n"
+    "cards played, when a mail program is all that changed DECK.\n"
+    "\n"
+    "Exit status: 0 when the deck passes (or NEW is written), 1 when it differs\n"
+    "(or the repair is refused), 2 when it cannot be checked.\n",
+    OtherArguments::kReadByProgram,
 };
 
 /// Runs tkdkcheck on its arguments (its own name left out): DECK, DECK OTHER, or --repair DECK NEW.

@@ -5,10 +5,10 @@
 #include <array>
 #include <vector>
 
-#include "common/deck_file.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/deck_file.h"
 #include "common/error.h"
 #include "common/platform/files.h"
-#include "generator/catalogue.h"
 
 namespace tk::checker {
 
@@ -54,9 +54,9 @@ struct Reader {
     if (line.size() == 3) return whole ? 0 : last_card + 1;
     if (line[3] != ' ') return 0;
     std::string_view description = line.substr(4);
-    const auto& catalogue = generator::catalogue();
+    const auto& descriptions = catalogue();
     for (int card = last_card + 1; card <= kCardCount; ++card) {
-      if (fits(description, catalogue[static_cast<std::size_t>(card - 1)], whole)) return card;
+      if (fits(description, descriptions[static_cast<std::size_t>(card - 1)], whole)) return card;
     }
     return 0;
   }

@@ -11,29 +11,17 @@
 #include <unordered_map>
 
 #include "checker/cut_short.h"
-#include "common/answer.h"
-#include "common/card_reference.h"
+#include "common/console/answer.h"
+#include "common/console/number_text.h"
+#include "common/console/text_file.h"
+#include "common/deck/card_reference.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/shuffle.h"
 #include "common/error.h"
-#include "common/number_text.h"
-#include "common/text_file.h"
-#include "generator/catalogue.h"
-#include "generator/shuffle.h"
 
 namespace tk::checker {
 
 namespace {
-
-// The generator's deck line by line (0-based): card c stands at kFirstCard + c - 1.
-constexpr int kLineOne = 0;
-constexpr int kHeader = 1;
-constexpr int kRule = 2;
-constexpr int kFirstCard = 3;
-constexpr int kEmptyAfterCards = kFirstCard + kCardCount;
-constexpr int kMagicLine = kEmptyAfterCards + 1;
-constexpr int kEmptyAfterMagic = kMagicLine + 1;
-constexpr int kFileNameLine = kEmptyAfterMagic + 1;
-constexpr int kNumberLine = kFileNameLine + 1;
-constexpr int kDeckLines = kNumberLine + 1;
 
 // The texts of lines that differ are kept up to this many bytes in all, so that a huge file
 // that holds the magic text cannot fill the memory; findings past it go without their text.
@@ -48,15 +36,15 @@ constexpr std::size_t kExcerptLength = 20;
 constexpr std::string_view kMailLines = "mail headers or a reply's own lines";
 
 bool is_card_index(int index) {
-  return index >= kFirstCard && index < kEmptyAfterCards;
+  return index >= kFirstCardLine && index < kEmptyAfterCardsLine;
 }
 
 int card_at(int index) {
-  return index - kFirstCard + 1;
+  return index - kFirstCardLine + 1;
 }
 
 int index_of_card(int card) {
-  return kFirstCard + card - 1;
+  return kFirstCardLine + card - 1;
 }
 
 std::string_view trim_end(std::string_view text) {
@@ -159,7 +147,7 @@ Identity read_identity(TextFiles& files, int channel, const std::string& path,
     identity.number_line = std::string(trim_blanks(without_quote_marks(line)));
     NumberAnswer value = parse_number_answer(*number);
     // Only a number that the generator takes as a seed makes a deck to compare with.
-    if (value.status == NumberStatus::kOk && generator::is_seed(value.value)) {
+    if (value.status == NumberStatus::kOk && is_seed(value.value)) {
       identity.seed = value.value;
       identity.number = std::string(trim_blanks(number_text(value.value)));
     }
@@ -239,17 +227,17 @@ namespace {
 
 std::string line_name(int index) {
   switch (index) {
-    case kLineOne:
+    case kEmptyFirstLine:
       return "the empty line before the column header";
-    case kHeader:
+    case kHeaderLine:
       return "the column header";
-    case kRule:
+    case kRuleLine:
       return "the rule line";
-    case kEmptyAfterCards:
+    case kEmptyAfterCardsLine:
       return "the empty line after the cards";
     case kMagicLine:
       return "the line " + std::string(kMagicText);
-    case kEmptyAfterMagic:
+    case kEmptyAfterMagicLine:
       return "the empty line after " + std::string(kMagicText);
     case kFileNameLine:
       return "the File Name line";
@@ -347,8 +335,8 @@ class Check {
   int name_line_ = -1;
   int number_line_ = -1;
   bool ended_at_end_mark_ = false;
-  std::array<int, kDeckLines> in_order_{};
-  std::array<int, kDeckLines> first_seen_{};
+  std::array<int, kDeckFileLines> in_order_{};
+  std::array<int, kDeckFileLines> first_seen_{};
   int first_ = -1;  // the first and last lines of the deck's own lines in order
   int last_ = -1;
   int start_ = -1;  // the deck's first line, its empty line one when that is found
@@ -524,7 +512,7 @@ int Check::line_before(int index) const {
 }
 
 int Check::line_after(int index) const {
-  for (int key = index + 1; key < kDeckLines; ++key) {
+  for (int key = index + 1; key < kDeckFileLines; ++key) {
     if (in_order_[key] >= 0) return in_order_[key];
   }
   return static_cast<int>(records_.size());
@@ -593,7 +581,7 @@ void Check::place_leading_lines() {
 
 void Check::place_inner_lines() {
   // The deck's own lines that are not card lines, between the lines around them.
-  for (int index : {kHeader, kRule, kEmptyAfterCards, kEmptyAfterMagic}) {
+  for (int index : {kHeaderLine, kRuleLine, kEmptyAfterCardsLine, kEmptyAfterMagicLine}) {
     if (index < records_[first_].key || in_order_[index] >= 0) continue;
     int before = line_before(index);
     int after = line_after(index);
@@ -868,7 +856,7 @@ void Check::run() {
   expected_ = &report_.expected.lines;
 
   const std::vector<std::string>& expected = *expected_;
-  for (int index = 0; index < kDeckLines; ++index) {
+  for (int index = 0; index < kDeckFileLines; ++index) {
     const std::string& line = expected[index];
     // Without a name there is no File Name line to find.
     if (line.empty() || (index == kFileNameLine && !report_.name)) continue;
@@ -915,10 +903,10 @@ void Check::run() {
 
 ExpectedDeck expected_deck(double seed, const std::string& name) {
   ExpectedDeck deck;
-  deck.positions = generator::position_numbers(generator::shuffled_deck(seed));
+  deck.positions = position_numbers(shuffled_deck(seed));
   // The deck file writer's own lines.
   for (int index = 0; index < kDeckFileLines; ++index) {
-    deck.lines.push_back(deck_file_line(index, name, seed, deck.positions, generator::catalogue()));
+    deck.lines.push_back(deck_file_line(index, name, seed, deck.positions, catalogue()));
   }
   return deck;
 }

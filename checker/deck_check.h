@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/deck_file.h"
+#include "common/deck/deck_file.h"
 
 namespace tk::checker {
 

@@ -7,8 +7,8 @@
 
 #include "checker/checker.h"
 #include "common/arguments.h"
-#include "common/console_io.h"
-#include "common/console_io_system.h"
+#include "common/console/console_io.h"
+#include "common/console/system_console.h"
 #include "common/error.h"
 #include "common/platform/files.h"
 
@@ -31,7 +31,8 @@ bool write_shown(StandardStream stream, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> status = tk::take_arguments("tkdkcheck", argc, argv)) return *status;
+  if (std::optional<int> status = tk::take_arguments(tk::checker::kHelp, argc, argv))
+    return *status;
   tk::prepare_process();
   tk::checker::CheckerRun run;
   try {

@@ -1,50 +1,13 @@
-// The numbered errors: a missing file told from a missing folder, the errno kept in a raised
-// error, and the messages of the table.
+// The numbered errors: the messages of the table.
 
 #include "common/error.h"
 
-#include <cerrno>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "common/text_file.h"
-#include "tests/run_program.h"
-
 namespace tk {
 namespace {
-
-using testing::TempFolder;
-
-TEST(ErrorTest, AMissingFileIsToldFromAMissingFolder) {
-  TempFolder folder;
-  folder.write("plain.txt", "x");
-  struct Case {
-    std::string path;
-    int code;
-  };
-  const std::vector<Case> cases = {
-      {"no_such_file_here.dek", kFileNotFound},
-      {folder.file("missing.dek"), kFileNotFound},
-      {folder.file("nofolder/missing.dek"), kPathNotFound},
-      {folder.file("a/b/missing.dek"), kPathNotFound},
-      {folder.file("plain.txt/missing.dek"), kPathNotFound},
-  };
-  for (const Case& c : cases) EXPECT_EQ(error_code_for_errno(ENOENT, c.path), c.code) << c.path;
-}
-
-TEST(ErrorTest, ThrowSystemErrorKeepsTheErrnoAndTheMessage) {
-  try {
-    throw_system_error(ENOSPC, "deck.dek");
-    FAIL() << "nothing raised";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.code(), kDiskFull);
-    EXPECT_EQ(e.system_errno(), ENOSPC);
-    EXPECT_STREQ(e.what(), "Disk full");
-  }
-}
 
 TEST(ErrorTest, MessagesOfTheTable) {
   struct Case {

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "common/error.h"
 
 namespace tk {
@@ -25,19 +25,19 @@ void run_steps(Console& console, Step first, Step (*run_step)(Console&, State&, 
   Step step = first;
   while (step != Step::kFinished) {
     int code = 0;
-    int system_errno = 0;
+    int system_code = 0;
     try {
       step = run_step(console, state, step);
       continue;
     } catch (const Error& error) {
       code = error.code();
-      system_errno = error.system_errno();
+      system_code = error.system_code();
     } catch (const std::bad_alloc&) {
       code = kOutOfMemory;
     }
     // Out of the handler, so that the memory of whatever was being built is given back first.
     try {
-      step = trap(console, state, Error(code, system_errno));
+      step = trap(console, state, Error(code, system_code));
     } catch (const Error& again) {
       // The trap does not catch what goes wrong while it handles an error: that stops the run.
       console.stop_with_message(again.code());

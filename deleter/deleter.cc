@@ -5,14 +5,14 @@
 
 #include <limits>
 
-#include "common/card_reference.h"
-#include "common/deck_file.h"
-#include "common/file_bytes.h"
+#include "common/console/text_file.h"
+#include "common/deck/card_reference.h"
+#include "common/deck/deck_file.h"
+#include "common/deck/file_bytes.h"
 #include "common/platform/child_process.h"
 #include "common/platform/files.h"
 #include "common/process.h"
 #include "common/program.h"
-#include "common/text_file.h"
 
 namespace tk::deleter {
 
@@ -98,7 +98,7 @@ void make_backup(Console& console, const DeleterState& state) {
 
 void start_deletion_log(Console& console, const DeleterState& state) {
   console.files.open_own(std::string(kDeletionLog), FileMode::kOutput, kLogChannel);
-  console.write_item(kLogChannel, "Cards Removed from ", Ending::kJoined);
+  console.write_item(kLogChannel, kDeletionLogHeader, Ending::kJoined);
   console.write_item(kLogChannel, state.deck_file_name, Ending::kLineEnd);
   console.write_item(kLogChannel, std::string_view{}, Ending::kLineEnd);
   console.files.close(kLogChannel);

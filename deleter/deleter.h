@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
+#include "common/console/console.h"
+#include "common/deck/deletion_log.h"
 #include "common/error.h"
 
 namespace tk::deleter {
@@ -56,12 +57,6 @@ Step trap(Console& console, DeleterState& state, const Error& error);
 /// Runs the deleter from its opening screen; returns at the normal end.
 void run(Console& console);
 // Every other way out throws tk::Stop.
-
-/// The backup of the deck file, made by the command interpreter at every accepted deck file.
-inline constexpr std::string_view kBackupFile = "zolddeck.bak";
-
-/// The deletion log: a header and one search key per confirmed deletion.
-inline constexpr std::string_view kDeletionLog = "cardnum.del";
 
 /// The command text that copies the deck file to the backup.
 std::string backup_command(const std::string& deck_file_name);

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "common/console.h"
+#include "common/console/console.h"
+#include "common/deck/shuffle.h"
 #include "common/error.h"
-#include "generator/shuffle.h"
 
 namespace tk::generator {
 

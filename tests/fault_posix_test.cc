@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "tests/deck_lines.h"
 #include "tests/run_program.h"
 #include "tests/screens.h"

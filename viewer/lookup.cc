@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/card_reference.h"
-#include "common/deck_file.h"
-#include "common/text_file.h"
+#include "common/console/text_file.h"
+#include "common/deck/card_reference.h"
+#include "common/deck/deck_file.h"
 #include "viewer/output_file.h"
 
 namespace tk::viewer {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/text_file.h"
+#include "common/console/text_file.h"
 
 namespace tk::viewer {
 

@@ -4,8 +4,8 @@
 // The viewer's card output file: its name and the choice for one that exists, and the writes of
 // the found-cards list into it.
 
-#include "common/console.h"
-#include "viewer/viewer.h"
+#include "common/console/console.h"
+#include "viewer/state.h"
 
 namespace tk::viewer {
 

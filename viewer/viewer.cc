@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/deck_file.h"
+#include "common/console/text_file.h"
+#include "common/deck/deck_file.h"
 #include "common/program.h"
-#include "common/text_file.h"
 #include "viewer/lookup.h"
 #include "viewer/output_file.h"
 
@@ -164,14 +164,6 @@ Step closing_screen(Console& console) {
 }
 
 }  // namespace
-
-std::string deck_name(const ViewerState& state) {
-  return upper_case(state.deck_file_name);
-}
-
-std::string output_name(const ViewerState& state) {
-  return upper_case(state.output_file_name);
-}
 
 Step run_step(Console& console, ViewerState& state, Step step) {
   switch (step) {

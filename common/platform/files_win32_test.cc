@@ -74,7 +74,7 @@ TEST(WindowsFiles, FailuresKeepTheSystemsCode) {
       ADD_FAILURE() << c.what << ": nothing raised";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), c.code) << c.what;
-      EXPECT_EQ(e.system_errno(), c.windows_error) << c.what;
+      EXPECT_EQ(e.system_code(), c.windows_error) << c.what;
     }
   }
 }
@@ -93,7 +93,7 @@ TEST(WindowsFiles, NamesOfUpTo255CharactersOpen) {
       ADD_FAILURE() << path.size() << " characters: nothing raised";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), kBadFileName);
-      EXPECT_EQ(e.system_errno(), ERROR_FILENAME_EXCED_RANGE);
+      EXPECT_EQ(e.system_code(), ERROR_FILENAME_EXCED_RANGE);
     }
   }
 }
@@ -183,7 +183,7 @@ TEST(WindowsFiles, FlushFolderRefusesWhatIsNoFolder) {
       ADD_FAILURE() << c.name << " was flushed";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), c.code) << c.name;
-      EXPECT_EQ(e.system_errno(), c.windows_error) << c.name;
+      EXPECT_EQ(e.system_code(), c.windows_error) << c.name;
     }
   }
 }
