@@ -148,16 +148,21 @@ bool trusted_owner(const std::string& path, uid_t owner) {
   return !in_shared_folder(path, folder_owner) || owner == folder_owner;
 }
 
+// Follows the links from `path` as follow_links does; `shared` is set when one of them stands
+// in a shared folder.
+std::string follow_links_by_rule(std::string path, bool& shared);
+
 // Refuses, before anything is written, an open file that the rule of shared folders keeps
-// from being written, and one of a kind that `kinds` does not take; true for a regular file.
-bool check_opened(const File& file, const std::string& reached, OpenFor purpose, FileKinds kinds) {
+// from being written (`guarded`: it stands in one), and one of a kind that `kinds` does not
+// take; true for a regular file.
+bool check_opened(const File& file, const std::string& reached, bool guarded, FileKinds kinds) {
   struct stat st;
   if (::fstat(descriptor(file), &st) != 0) fail(file);
   if (kinds == FileKinds::kRegularOnly && !S_ISREG(st.st_mode)) {
     throw Error(kPathFileAccessError, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
-  bool guarded = S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
-  if (writes(purpose) && guarded && !trusted_owner(reached, st.st_uid)) {
+  bool kept = S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
+  if (guarded && kept && !trusted_owner(reached, st.st_uid)) {
     throw_system_error(EACCES, file.name());
   }
   return S_ISREG(st.st_mode);
@@ -170,11 +175,22 @@ std::optional<File> open_path(const std::string& path, OpenFor purpose, FileKind
   int flags = open_flags(purpose) | O_CLOEXEC | O_NONBLOCK;
   std::string reached = path;
   bool empties = (flags & O_TRUNC) != 0;
+  bool guarded = false;
   if (writes(purpose)) {
-    // The links are followed here, by the rule, and the open follows none: a link put in the
-    // name's place meanwhile fails it. The file is emptied only once it is known to be ours.
-    if (purpose != OpenFor::kCreatingNew) reached = follow_links(path);
-    flags = (flags & ~O_TRUNC) | O_NOFOLLOW;
+    bool shared = false;
+    std::string followed =
+        purpose == OpenFor::kCreatingNew ? path : follow_links_by_rule(path, shared);
+    uid_t folder_owner = 0;
+    // Where a shared folder is on the way, the links are followed here, by the rule, and the
+    // open follows none: a link put in the name's place meanwhile fails it. Elsewhere the
+    // system follows them, as only it can follow the links of /proc that stand for open files.
+    if (shared || in_shared_folder(followed, folder_owner)) {
+      reached = followed;
+      guarded = true;
+      flags |= O_NOFOLLOW;
+    }
+    // The file is emptied only once it is known that it may be.
+    flags &= ~O_TRUNC;
   }
   int fd;
   do {
@@ -183,7 +199,7 @@ std::optional<File> open_path(const std::string& path, OpenFor purpose, FileKind
   if (fd < 0) {
     int system_errno = errno;
     struct stat st;
-    if (system_errno == ELOOP && writes(purpose) && ::lstat(reached.c_str(), &st) == 0 &&
+    if (system_errno == ELOOP && guarded && ::lstat(reached.c_str(), &st) == 0 &&
         S_ISLNK(st.st_mode) && purpose != OpenFor::kCreatingNew) {
       system_errno = EACCES;
     }
@@ -192,7 +208,7 @@ std::optional<File> open_path(const std::string& path, OpenFor purpose, FileKind
     throw Error(code, system_errno);
   }
   File file(fd, path);
-  bool regular = check_opened(file, reached, purpose, kinds);
+  bool regular = check_opened(file, reached, guarded, kinds);
   if (empties && regular) truncate_to(file, 0);
   // The status flags are those it was opened with: F_SETFL leaves the access mode, and ignores
   // the flags that only act at the open.
@@ -307,6 +323,13 @@ std::string folder_of(const std::string& path) {
 }
 
 std::string follow_links(std::string path) {
+  bool shared = false;
+  return follow_links_by_rule(std::move(path), shared);
+}
+
+namespace {
+
+std::string follow_links_by_rule(std::string path, bool& shared) {
   // The same limit of links in a row as the system's own lookups.
   constexpr int kMaxLinks = 40;
   // The last link followed, when it stands in a shared folder.
@@ -320,8 +343,12 @@ std::string follow_links(std::string path) {
     }
     if (!S_ISLNK(st.st_mode)) return path;
     if (!trusted_owner(path, st.st_uid)) throw_system_error(EACCES, path);
+    // A link of /proc stands for an open file (/dev/stdout leads to one): its text may name a
+    // pipe or a file since removed, and only the system can follow it.
+    if (path.rfind("/proc/", 0) == 0) return path;
     uid_t folder_owner = 0;
     shared_link = in_shared_folder(path, folder_owner) ? path : std::string();
+    if (!shared_link.empty()) shared = true;
     std::vector<char> target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
     ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) throw_system_error(errno, path);
@@ -332,6 +359,8 @@ std::string follow_links(std::string path) {
   }
   throw_system_error(ELOOP, path);
 }
+
+}  // namespace
 
 void check_writable(const std::string& path) {
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) throw_system_error(errno, path);
