@@ -70,7 +70,7 @@ CheckerRun usage_error(const std::string& problem) {
   CheckerRun run;
   run.error_output = std::string(kProgram) + ": " + problem + "\n" + std::string(kHelp.usage) +
                      "More: " + std::string(kProgram) + " --help\n";
-  run.status = kCannotCheck;
+  run.status = kExitCannotCheck;
   return run;
 }
 
@@ -136,15 +136,15 @@ CheckerRun check_one(const std::string& path) {
   switch (report.verdict) {
     case Verdict::kCannotCheck:
       run.output += cannot_check(report) + ".\n";
-      run.status = kCannotCheck;
+      run.status = kExitCannotCheck;
       break;
     case Verdict::kPasses:
       run.output += path + " passes: " + deck_of(report) + " less the cards played.\n";
-      run.status = kPassed;
+      run.status = kExitPassed;
       break;
     case Verdict::kDiffers:
       run.output += path + " fails: it differs from " + deck_of(report) + ".\n";
-      run.status = kDiffered;
+      run.status = kExitDiffered;
       break;
   }
   return run;
@@ -164,7 +164,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   for (const DeckReport* report : {&first, &second}) {
     if (report->verdict != Verdict::kCannotCheck) continue;
     run.output += both + " cannot be compared: " + cannot_check(*report) + ".\n";
-    run.status = kCannotCheck;
+    run.status = kExitCannotCheck;
     return run;
   }
 
@@ -214,7 +214,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
                                           : failing.front() + " fails its check";
   if (in_step && failing.empty()) {
     run.output += both + " pass and are in step.\n";
-    run.status = kPassed;
+    run.status = kExitPassed;
     return run;
   }
   if (in_step) {
@@ -224,7 +224,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   } else {
     run.output += both + " are out of step, and " + fails + ".\n";
   }
-  run.status = kDiffered;
+  run.status = kExitDiffered;
   return run;
 }
 
@@ -236,7 +236,7 @@ std::string not_new(const std::string& target, const Error& error) {
 
 CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
   CheckerRun run;
-  run.status = kCannotCheck;
+  run.status = kExitCannotCheck;
   const std::string target = new_path;
   // Nothing of NEW's name may exist, not even a link; the move that puts the written file in
   // place checks that again, and NEW is then there whole or not at all.
@@ -259,7 +259,7 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     run.output += target + " is not written: a repair does not undo " + lines_phrase(lines) + ".\n";
-    run.status = kDiffered;
+    run.status = kExitDiffered;
     return run;
   }
   try {
@@ -269,7 +269,7 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
     return run;
   }
   run.output += target + " is written: " + deck_of(report) + " less the cards played.\n";
-  run.status = kPassed;
+  run.status = kExitPassed;
   return run;
 }
 

@@ -14,11 +14,11 @@
 namespace tk::checker {
 
 /// The exit status of a deck file that passes, of two in step, or of a repair written.
-inline constexpr int kPassed = 0;
+inline constexpr int kExitPassed = 0;
 /// The exit status when anything else differs, or a repair is refused.
-inline constexpr int kDiffered = 1;
+inline constexpr int kExitDiffered = 1;
 /// The exit status when a file cannot be checked, NEW exists, or the command line is wrong.
-inline constexpr int kCannotCheck = 2;
+inline constexpr int kExitCannotCheck = 2;
 
 /// What one run of tkdkcheck gives.
 struct CheckerRun {
@@ -27,7 +27,7 @@ struct CheckerRun {
   /// A usage message, for standard error.
   std::string error_output;
   /// The exit status.
-  int status = kCannotCheck;
+  int status = kExitCannotCheck;
 };
 
 /// What --help and a usage message tell of tkdkcheck.
@@ -50,8 +50,8 @@ inline constexpr ProgramHelp kHelp = {
 };
 
 /// Runs tkdkcheck on its arguments (its own name left out): DECK, DECK OTHER, or --repair DECK NEW.
+/// --help and --version are read before. The texts hold the bytes of names and lines as they are.
 CheckerRun run_checker(const std::vector<std::string>& arguments);
-// --help and --version are read before. The texts hold the bytes of names and lines as they are.
 
 /// `text`, line by line, as a screen of `kind` shows it: a terminal sees no control character.
 std::string shown_report(std::string_view text, ScreenKind kind);

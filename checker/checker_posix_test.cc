@@ -40,7 +40,7 @@ TEST(CheckerPosix, RepairKilledAfterAnyCallLeavesNewAbsentOrWhole) {
   options.arguments = {"--repair", "MAILED.DEK", "NEW.DEK"};
   TempFolder clean;
   clean.write("MAILED.DEK", mailed);
-  ASSERT_EQ(tk::testing::run_program("tkdkcheck", clean.path(), "", options).status, kPassed);
+  ASSERT_EQ(tk::testing::run_program("tkdkcheck", clean.path(), "", options).status, kExitPassed);
   const std::string whole = clean.read("NEW.DEK");
   std::filesystem::remove(clean.file("NEW.DEK"));
   long calls = tk::testing::count_calls("fs", "*", "tkdkcheck", clean.path(), "", options);
@@ -64,7 +64,7 @@ TEST(CheckerPosix, RepairKilledAfterAnyCallLeavesNewAbsentOrWhole) {
     }
     ++absent;
     RunResult again = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
-    EXPECT_EQ(again.status, kPassed) << again.output;
+    EXPECT_EQ(again.status, kExitPassed) << again.output;
     EXPECT_EQ(folder.read("NEW.DEK"), whole);
   }
   // Both outcomes occur: the kills came before the move and after it.
@@ -81,7 +81,7 @@ TEST(CheckerPosix, RepairWhoseFlushFailsMakesNoNew) {
   options.arguments = {"--repair", "MAILED.DEK", "NEW.DEK"};
   options.fault = "flush .tkdkcheck-* 1 EIO";
   RunResult result = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
-  EXPECT_EQ(result.status, kCannotCheck);
+  EXPECT_EQ(result.status, kExitCannotCheck);
   const std::string last = "NEW.DEK cannot be written: Device I/O error.\n";
   ASSERT_GE(result.output.size(), last.size());
   EXPECT_EQ(result.output.substr(result.output.size() - last.size()), last);
@@ -108,7 +108,7 @@ TEST(CheckerPosix, RepairNeverWritesThroughALinkThatPointsNowhere) {
   RunResult result = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
 
   EXPECT_EQ(result.output, "LINK exists already, and a repair never writes over a file.\n");
-  EXPECT_EQ(result.status, kCannotCheck);
+  EXPECT_EQ(result.status, kExitCannotCheck);
   EXPECT_FALSE(folder.exists("nowhere"));
   EXPECT_EQ(folder.read("MAILED.DEK"), lines);
 }

@@ -80,14 +80,14 @@ struct DeckReport {
 DeckReport check_deck_file(const std::string& path);
 
 /// The most bytes read of a file that the deleter leaves beside a deck file.
+/// Its log and backup of a game hold some kilobytes; a larger file is not read at all.
 inline constexpr std::uint64_t kMostBytesBesideDeck = 1 << 20;
-// Its log and backup of a game hold some kilobytes; a larger file is not read at all.
 
 /// The cards of `report`'s deck whose lines the file `path` holds, when it is the same deck.
+/// Quote marks and trailing blanks aside. The same deck has the Number and File Name lines of
+/// `report`; nothing comes back for another one, or for a file that cannot be read.
 std::optional<std::array<bool, kCardCount>> cards_of_same_deck(const std::string& path,
                                                                const DeckReport& report);
-// Quote marks and trailing blanks aside. The same deck has the Number and File Name lines of
-// `report`; nothing comes back for another one, or for a file that cannot be read.
 
 /// True when every difference of `report` can be undone by a repair.
 bool repairable(const DeckReport& report);

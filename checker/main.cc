@@ -40,13 +40,13 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     run.error_output = "tkdkcheck: Unrecoverable error-- " + std::to_string(tk::kOutOfMemory.code) +
                        " (" + tk::kOutOfMemory.message + ")\n";
-    run.status = tk::checker::kCannotCheck;
+    run.status = tk::checker::kExitCannotCheck;
   }
   write_shown(StandardStream::kError, run.error_output);
   // A report that never reached its reader proves nothing.
   if (!write_shown(StandardStream::kOutput, run.output)) {
     write_shown(StandardStream::kError, "tkdkcheck: cannot write to standard output\n");
-    return tk::checker::kCannotCheck;
+    return tk::checker::kExitCannotCheck;
   }
   return run.status;
 }

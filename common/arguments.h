@@ -51,16 +51,16 @@ struct ArgumentOutcome {
 };
 
 /// Reads the arguments of `program`, its own name left out.
+/// --help, -h and --version end it with status 0 after their text. A dialogue program (tkdkgen,
+/// tkdkview, tkdkdel) warns in one line about any other argument and runs as before; tkcmd
+/// looks at its first argument only, and tkcmd and tkdkcheck read their other arguments
+/// themselves.
 ArgumentOutcome read_arguments(const ProgramHelp& program,
                                const std::vector<std::string>& arguments);
-// --help, -h and --version end it with status 0 after their text. A dialogue program (tkdkgen,
-// tkdkview, tkdkdel) warns in one line about any other argument and runs as before; tkcmd
-// looks at its first argument only, and tkcmd and tkdkcheck read their other arguments
-// themselves.
 
 /// read_arguments on the command line, its texts written out.
+/// The exit status when the program is to end at once; nothing when it is to run.
 std::optional<int> take_arguments(const ProgramHelp& program, int argc, char** argv);
-// The exit status when the program is to end at once; nothing when it is to run.
 
 }  // namespace tk
 

@@ -89,6 +89,19 @@ const char* error_message(int code) noexcept;
 /// True when the error table has an entry for `code`.
 bool is_in_error_table(int code) noexcept;
 
+/// Runs `action` where a missing file is expected: false when it raised "File not found" (53),
+/// which the caller then answers itself; true when it ran. Every other error goes on up.
+template <typename Action>
+bool ran_with_file_found(Action&& action) {
+  try {
+    action();
+  } catch (const Error& error) {
+    if (error.code() != kFileNotFound) throw;
+    return false;
+  }
+  return true;
+}
+
 /// Ends the program at once with an exit status, after its stop report has been shown.
 struct Stop {
   /// The exit status that the program returns to the system.

@@ -81,9 +81,9 @@ struct RunOptions {
   /// Environment variables to remove.
   std::vector<std::string> unset;
   /// Arguments after the program's name.
+  /// On Windows they are joined with one blank each into the command line as they stand, the way
+  /// the deleter starts its interpreter.
   std::vector<std::string> arguments;
-  // On Windows they are joined with one blank each into the command line as they stand, the way
-  // the deleter starts its interpreter.
   /// As root, run the program as kUnprivilegedId with no groups, so modes bind it; else no-op.
   bool unprivileged = false;
   /// A fault for tests/fault_shim.cc to inject into the program ("EVENT NAME N ACTION"), or "".
@@ -107,12 +107,12 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
 /// How many calls of the fault library's `event` ("fs" for every call of the file system) on
 /// the file `file` ("*" for every file) a run of program `name` makes; -1 when it did not end
 /// normally.
+/// A test then runs the program again with the fault "EVENT FILE N kill" for each N from 1 to
+/// that number, to stop it after each of those calls in turn. The count is the same at every
+/// run only when nothing the program reads depends on timing: give it no answers on a pipe
+/// that it reads a piece at a time, or answers that it takes whole.
 long count_calls(const std::string& event, const std::string& file, const std::string& name,
                  const std::string& folder, const std::string& input, RunOptions options = {});
-// A test then runs the program again with the fault "EVENT FILE N kill" for each N from 1 to
-// that number, to stop it after each of those calls in turn. The count is the same at every
-// run only when nothing the program reads depends on timing: give it no answers on a pipe
-// that it reads a piece at a time, or answers that it takes whole.
 #endif
 
 /// A program started as run_program starts it, whose input is given a piece at a time.
@@ -127,9 +127,9 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
   /// Waits until the program asks `prompt`, then adds `text` to its input.
+  /// The input so far is given first; the output must then grow and end with `prompt`, where the
+  /// program waits for an answer. Fails the test when it does not stop there within seconds.
   bool answer_at(const std::string& prompt, const std::string& text);
-  // The input so far is given first; the output must then grow and end with `prompt`, where the
-  // program waits for an answer. Fails the test when it does not stop there within seconds.
   /// Gives the input so far and `text`, closes the input and waits for the program's end.
   RunResult finish(const std::string& text = "");
 

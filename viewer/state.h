@@ -17,14 +17,6 @@ enum class ExistingFileMode { kNone, kAppendFile, kOverwriteFile };
 /// Progress of the write of a full found-cards list before the finish.
 enum class FlushState { kNone, kOff, kOn };
 
-/// Which open is under way, so that the trap can tell its two kinds of "File not found" apart.
-enum class Opening {
-  kNone,
-  kDeckFile,         // the deck file: its validation, a lookup or the NUMBER command
-  kOutputFileTest,   // the existence test of the card output file
-  kOutputFileWrite,  // the card output file opened for a write of the list
-};
-
 /// The most entries the found-cards list holds.
 inline constexpr std::size_t kMaxFoundCards = 10;
 
@@ -50,8 +42,6 @@ struct ViewerState {
   FlushState flush_state = FlushState::kNone;
   /// A full list has been written: later writes append and write no header.
   bool continuation_flag = false;
-  /// The open under way, for the trap.
-  Opening opening = Opening::kNone;
 };
 
 /// The viewer's dialogue steps; each is run by run_step and names the step that follows.
@@ -70,10 +60,10 @@ enum class Step {
   kFinished,
 };
 
-/// DECK: the deck file name upper-cased.
+/// The deck file name upper-cased, as every message shows it.
 std::string deck_name(const ViewerState& state);
 
-/// OUTNAME: the card output file name upper-cased.
+/// The card output file name upper-cased, as every message shows it.
 std::string output_name(const ViewerState& state);
 
 }  // namespace tk::viewer

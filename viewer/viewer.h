@@ -13,12 +13,12 @@ namespace tk::viewer {
 /// Runs one step of the dialogue and returns the next; numbered errors go to the caller.
 Step run_step(Console& console, ViewerState& state, Step step);
 
-/// The error trap: handles `error` raised by a step and returns the step to resume at.
+/// The error trap: reports `error`, raised by a step, and starts the viewer over.
 Step trap(Console& console, ViewerState& state, const Error& error);
 
-/// Runs the viewer from its opening screen; returns at the normal end.
+/// Runs the viewer from its opening screen; returns at the normal end. Every other way out
+/// throws tk::Stop.
 void run(Console& console);
-// Every other way out throws tk::Stop.
 
 }  // namespace tk::viewer
 

@@ -6,10 +6,10 @@
 namespace tk {
 
 /// The cells that the printable character `code` takes on a terminal.
+/// 0 for a combining mark or another character that joins the one before it, 2 for a wide (East
+/// Asian) character, else 1. Control characters are never shown as they are, so they have no
+/// width here.
 int cell_width(char32_t code);
-// 0 for a combining mark or another character that joins the one before it, 2 for a wide (East
-// Asian) character, else 1. Control characters are never shown as they are, so they have no
-// width here.
 
 }  // namespace tk
 

@@ -148,14 +148,6 @@ void Console::write_item(int target, double value, Ending ending) {
   write_item(target, number_text(value), ending);
 }
 
-void Console::write_position_field(int target, int position, Ending ending) {
-  write_item(target, position_field(position), ending);
-}
-
-void Console::write_text_field(int target, std::string_view text, Ending ending) {
-  write_item(target, text, ending);
-}
-
 void Console::write_raw(std::string_view text) {
   write_screen(text);
 }
@@ -250,12 +242,6 @@ std::string zone_padding(int column) {
 
 int zone_padding_length(int column) {
   return kZoneWidth - column % kZoneWidth;
-}
-
-std::string position_field(int position) {
-  std::string field;
-  append_position_field(field, position);
-  return field;
 }
 
 void append_position_field(std::string& text, int position) {

@@ -27,16 +27,13 @@ inline constexpr int kScreen = 0;
 inline constexpr int kZoneWidth = 14;
 
 /// The blanks that a zoned ending writes at `column`: up to the start of the next print zone.
+/// On the screen an item that leaves too little room moves to a new line instead.
 std::string zone_padding(int column);
-// On the screen an item that leaves too little room moves to a new line instead.
 
 /// How many blanks zone_padding gives at `column`.
 int zone_padding_length(int column);
 
-/// A position number 201..362 through the format "### ": three digits and a blank.
-std::string position_field(int position);
-
-/// Appends position_field(position) to `text`.
+/// Appends a position number 201..362 through the format "### ": three digits and a blank.
 void append_position_field(std::string& text, int position);
 
 /// The text that ends a program after a break or a stop report.
@@ -63,16 +60,12 @@ class Console {
   void write_line(std::string_view text) { write_item(kScreen, text, Ending::kLineEnd); }
   /// An empty line on the screen.
   void empty_line() { write_item(kScreen, std::string_view{}, Ending::kLineEnd); }
-  /// Writes a position number 201..362 through the format "### ".
-  void write_position_field(int target, int position, Ending ending);
-  /// Writes a text through the format "&".
-  void write_text_field(int target, std::string_view text, Ending ending);
   /// Writes bytes at the cursor without the fit rule, wrapping at column 80.
   void write_raw(std::string_view text);
 
   /// Asks with `prompt` (and "? " when `question_mark`) and takes the line apart as one text item.
+  /// It asks again after "Redo from start"; a break or the end of input stops the program.
   std::string ask_text(std::string_view prompt, bool question_mark);
-  // It asks again after "Redo from start"; a break or the end of input stops the program.
   /// As ask_text, but the answer is one number; "Overflow" and "Redo from start" ask again.
   double ask_number(std::string_view prompt, bool question_mark);
 
@@ -84,19 +77,19 @@ class Console {
   void flush() { io_.flush(); }
 
   /// The error trap's report line: "Unrecoverable error--", then the number as an integer item.
+  /// The text is joined, and the number's item ends the line.
   void report_unrecoverable(int code);
-  // The text is joined, and the number's item ends the line.
   /// The program's normal end: closes every file and writes out the screen.
+  /// A failure to write the files out is raised as their error.
   void end_program();
-  // A failure to write the files out is raised as their error.
 
   /// Stops after a break or end of input: "*Break*", the return line, the key wait; throws Stop.
   [[noreturn]] void stop_on_break();
   /// Stops after a trap's report line: the return line and the key wait; throws Stop.
   [[noreturn]] void stop_after_report();
   /// Stops on an error raised while the trap handles another; throws Stop.
+  /// The error's message on a new line, then the return line and the key wait.
   [[noreturn]] void stop_with_message(int code);
-  // The error's message on a new line, then the return line and the key wait.
 
  private:
   std::string read_one_answer();

@@ -43,13 +43,13 @@ class ConsoleIo {
   /// True when clear_screen may send escape sequences (a terminal whose TERM is set, not "dumb").
   virtual bool screen_is_terminal() const = 0;
   /// How the screen shows the bytes of texts: as they are, or made safe for a terminal.
+  /// Made safe whenever standard output is a terminal, whatever TERM says.
   virtual ScreenKind screen_kind() const = 0;
-  // Made safe whenever standard output is a terminal, whatever TERM says.
 };
 
 /// How a screen on `output` shows texts.
+/// Made safe when it is a terminal, by the character set of the locale that the environment names.
 ScreenKind screen_kind_of(const platform::File& output);
-// Made safe when it is a terminal, by the character set of the locale that the environment names.
 
 }  // namespace tk
 

@@ -260,26 +260,19 @@ TEST(ConsoleFile, ItemsZonesAndLineEnds) {
          console.write_item(2, 1.0 / 3, Ending::kLineEnd);
        },
        " 53 -1 " + std::string(7, ' ') + " .3333333333333333 \r\n"},
-      {"fields",
-       [](Console& console) {
-         console.write_position_field(2, 201, Ending::kJoined);
-         console.write_text_field(2, "  card text  ", Ending::kLineEnd);
-         console.write_position_field(2, 362, Ending::kJoined);
-         console.write_text_field(2, "", Ending::kLineEnd);
-       },
-       "201   card text  \r\n362 \r\n"},
-      {"position fields of every width are right-aligned in three columns",
-       [](Console& console) {
-         for (int position : {7, -5, 42, 99, 100, 999, 1000, -123, -2147483647 - 1}) {
-           console.write_position_field(2, position, Ending::kJoined);
-         }
-       },
-       "  7  -5  42  99 100 999 1000 -123 -2147483648 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(file_written(c.write), c.file);
   }
+}
+
+TEST(ConsoleFile, PositionFieldsOfEveryWidthAreRightAlignedInThreeColumns) {
+  std::string text = "|";
+  for (int position : {201, 362, 7, -5, 42, 99, 100, 999, 1000, -123, -2147483647 - 1}) {
+    append_position_field(text, position);
+  }
+  EXPECT_EQ(text, "|201 362   7  -5  42  99 100 999 1000 -123 -2147483648 ");
 }
 
 TEST(ConsoleFile, ScreenAndFileKeepTheirOwnColumns) {

@@ -55,10 +55,10 @@ struct DecodedKey {
 };
 
 /// Decodes the first key of `bytes`, which are not empty; `utf8` joins the bytes of a character.
+/// While `more_may_come`, an escape sequence or a UTF-8 character cut short gives length 0;
+/// otherwise what has arrived of an escape sequence is taken as one ignored key, and each byte of
+/// a cut character as a character of its own.
 DecodedKey decode_key(std::string_view bytes, bool more_may_come, bool utf8 = false);
-// While `more_may_come`, an escape sequence or a UTF-8 character cut short gives length 0;
-// otherwise what has arrived of an escape sequence is taken as one ignored key, and each byte of
-// a cut character as a character of its own.
 
 /// The answer being edited and the cursor's place in it (a character's start, or text.size()).
 struct LineEditor {
@@ -101,29 +101,29 @@ struct ScreenLine {
 };
 
 /// The screen line before typing, after a prompt's row of `start_column` cells.
+/// `prompt_row` is that row as shown; only its last character is used.
 ScreenLine start_screen_line(int start_column, EditStyle style = {},
                              std::string_view prompt_row = {});
-// `prompt_row` is that row as shown; only its last character is used.
 
 /// The bytes that bring the screen in line with the editor.
+/// The text is redrawn from its first change, what is left of a longer text is erased, and the
+/// cursor goes where the editor's cursor is.
 std::string draw(const LineEditor& editor, ScreenLine& screen);
-// The text is redrawn from its first change, what is left of a longer text is erased, and the
-// cursor goes where the editor's cursor is.
 
 /// The bytes that put the cursor after the answer's last character.
+/// A full last row leaves the cursor at that row's end, where the console counts column 80.
 std::string cursor_to_end(const LineEditor& editor, ScreenLine& screen);
-// A full last row leaves the cursor at that row's end, where the console counts column 80.
 
 /// The bytes that end the answer on screen: the cursor to the start of the row after it.
 std::string end_answer(const LineEditor& editor, ScreenLine& screen);
 
 /// The bytes that draw the prompt's row and the answer again once the window is `columns` wide.
+/// They take the cursor to the start of the prompt's row, erase from there, write `prompt_row`
+/// again and draw the answer in rows of the new width; `screen` and the editor's style then follow
+/// that width. The rows up to the prompt's are counted as a terminal that wraps its rows anew at
+/// the new width does, as most do.
 std::string redraw_for_width(LineEditor& editor, ScreenLine& screen, int columns,
                              std::string_view prompt_row);
-// They take the cursor to the start of the prompt's row, erase from there, write `prompt_row`
-// again and draw the answer in rows of the new width; `screen` and the editor's style then follow
-// that width. The rows up to the prompt's are counted as a terminal that wraps its rows anew at
-// the new width does, as most do.
 
 /// The edit width for a window of `columns` (0: not known).
 int edit_width(int columns);

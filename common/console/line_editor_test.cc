@@ -585,7 +585,8 @@ void expect_screen(const ModelTerminal& terminal, int first_row, std::size_t pro
   }
   bool full_row = editor.cursor == editor.text.size() && cell > 0 && cell % edit == 0;
   int expected_row = first_row + static_cast<int>(cell / edit) - (full_row ? 1 : 0);
-  int expected_col = full_row ? edit - (terminal.width() == edit ? 1 : 0) : cell % edit;
+  int expected_col =
+      full_row ? edit - (terminal.width() == edit ? 1 : 0) : static_cast<int>(cell % edit);
   ASSERT_EQ(terminal.row(), expected_row) << where;
   ASSERT_EQ(terminal.col(), expected_col) << where;
   ASSERT_EQ(terminal.pending(), full_row && terminal.width() == edit) << where;

@@ -12,8 +12,8 @@
 namespace tk {
 
 /// The plain console on two open files: one answer per line of `input`, output to `output`.
+/// The input is read a byte at a time and the screen output is buffered.
 std::unique_ptr<ConsoleIo> make_plain_console_io(platform::File input, platform::File output);
-// The input is read a byte at a time and the screen output is buffered.
 
 }  // namespace tk
 

@@ -35,9 +35,9 @@ struct ShownCharacter {
 };
 
 /// The first character of `text`, which is not empty, as a screen of `kind` shows it.
+/// A control character is shown in caret notation (^[ for Escape, ^? for DEL) and a C1 control
+/// (U+0080..U+009F) as M- and the caret form of its low bits, as cat -v writes them.
 ShownCharacter shown_character(std::string_view text, ScreenKind kind);
-// A control character is shown in caret notation (^[ for Escape, ^? for DEL) and a C1 control
-// (U+0080..U+009F) as M- and the caret form of its low bits, as cat -v writes them.
 
 /// The whole of `text` as a screen of `kind` shows it.
 std::string shown_text(std::string_view text, ScreenKind kind);

@@ -11,15 +11,15 @@
 namespace tk {
 
 /// The program's real screen and keyboard.
+/// Terminal mode when standard input is a terminal, plain mode (one answer per line of standard
+/// input) otherwise.
 std::unique_ptr<ConsoleIo> make_system_console_io();
-// Terminal mode when standard input is a terminal, plain mode (one answer per line of standard
-// input) otherwise.
 
 /// Prepares the process before any file is opened.
+/// Standard input, output and error that are closed are reopened on /dev/null, a file size limit
+/// reaches writes as a failure, and child processes can be waited for whatever the parent did
+/// with SIGCHLD.
 void prepare_process() noexcept;
-// Standard input, output and error that are closed are reopened on /dev/null, a file size limit
-// reaches writes as a failure, and child processes can be waited for whatever the parent did
-// with SIGCHLD.
 
 }  // namespace tk
 

@@ -56,16 +56,15 @@ class TextFiles {
   /// Opens `name` as open does; false, with the channel left closed, where open would raise 53.
   bool open_if_found(const std::string& name, FileMode mode, int channel);
   /// Opens `name` for reading as open does, but only when it reaches a regular file of at most
-  /// `most_bytes` bytes.
+  /// `most_bytes` bytes. Through links or not. False, with the channel left closed, for anything
+  /// else: a device or a fifo may never end, or hold the reading for ever. The open does not
+  /// wait, and no more than `most_bytes` are read even from a file that grows meanwhile.
   bool open_regular(const std::string& name, int channel,
                     std::uint64_t most_bytes = std::numeric_limits<std::uint64_t>::max());
-  // Through links or not. False, with the channel left closed, for anything else: a device or a
-  // fifo may never end, or hold the reading for ever. The open does not wait, and no more than
-  // `most_bytes` are read even from a file that grows meanwhile.
-  /// Opens one of the program's own files of a fixed name as open does, but only a regular file.
+  /// Opens one of the program's own files of a fixed name as open does, but only a regular file:
+  /// anything else of that name (a fifo, a device) is refused with 75 before a byte is written
+  /// or read, as it could hold the program for ever, or feed it without end.
   void open_own(const std::string& name, FileMode mode, int channel);
-  // Anything else of that name (a fifo, a device) is refused with 75 before a byte is written
-  // or read: it could hold the program for ever, or feed it without end.
   /// Writes out pending text and closes the channel; closing a channel that is not open does
   /// nothing. Raises the numbered error when the pending text cannot be written.
   void close(int channel);

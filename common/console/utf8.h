@@ -24,8 +24,8 @@ struct Utf8Character {
 };
 
 /// Decodes the first character of `bytes`, which are not empty.
+/// Overlong forms, surrogates and codes past U+10FFFF are not well formed.
 Utf8Character decode_utf8(std::string_view bytes);
-// Overlong forms, surrogates and codes past U+10FFFF are not well formed.
 
 /// Appends the UTF-8 bytes of `code` (at most U+10FFFF) to `out`.
 void append_utf8(std::string& out, char32_t code);

@@ -27,21 +27,21 @@ struct ReplaceTarget {
 };
 
 /// The file that a write to `name` reaches, links followed, with its status now.
+/// Nothing in `old` when no file stands there yet. Raises the error of a link that cannot be
+/// followed, and 70 for one that must not be (another user's, in a folder that anyone may write).
 ReplaceTarget write_target(const std::string& name);
-// Nothing in `old` when no file stands there yet. Raises the error of a link that cannot be
-// followed, and 70 for one that must not be (another user's, in a folder that anyone may write).
 
 /// Writes the new content to the existing file `path`.
+/// `path` is an empty temporary file, or with `in_place` the target itself, which the writer then
+/// empties.
 using ContentWriter = std::function<void(const std::string& path, bool in_place)>;
-// `path` is an empty temporary file, or with `in_place` the target itself, which the writer then
-// empties.
 
 /// Replaces the file of `target` by the content that `write` writes; raises a failure.
+/// The temporary file's name starts with `temporary_prefix`; after a failure none is left. With
+/// `replaced` given, it tells whether the new content was in place when the failure came: then
+/// only the flush of the folder after the rename failed, and the rename may not survive a crash.
 void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix,
                   const ContentWriter& write, bool* replaced = nullptr);
-// The temporary file's name starts with `temporary_prefix`; after a failure none is left. With
-// `replaced` given, it tells whether the new content was in place when the failure came: then
-// only the flush of the folder after the rename failed, and the rename may not survive a crash.
 
 /// How far a write over a file got before it failed.
 struct Overwrite {
@@ -52,22 +52,22 @@ struct Overwrite {
 };
 
 /// Writes `bytes` over the open regular file `file` from its start and cuts it to their length.
+/// The file is never emptied first, so a file that only grew since its old bytes were read holds
+/// them at every moment; `progress` tells how far a failed write got.
 void write_over(const platform::File& file, std::string_view bytes, Overwrite& progress);
-// The file is never emptied first, so a file that only grew since its old bytes were read holds
-// them at every moment; `progress` tells how far a failed write got.
 
 /// Puts the file's old bytes `old` back after a failed write_over, and flushes it to the disk.
+/// Only the start that the new bytes reached, and the length, differ from them, so little has to
+/// be written again and a full disk does not stand in the way. True when the file holds its old
+/// bytes again.
 bool put_back_over(const platform::File& file, const std::string& old, const Overwrite& failed);
-// Only the start that the new bytes reached, and the length, differ from them, so little has to
-// be written again and a full disk does not stand in the way. True when the file holds its old
-// bytes again.
 
 /// Makes the new file `path` holding `bytes`, whole or not at all; raises a failure.
+/// The bytes are written beside it under a temporary name that starts with `temporary_prefix`,
+/// flushed, and moved to `path` by a move that never replaces: 58 when anything has that name,
+/// even a link. A failure leaves no temporary file, and only a kill can leave one.
 void create_file_whole(const std::string& path, std::string_view temporary_prefix,
                        std::string_view bytes);
-// The bytes are written beside it under a temporary name that starts with `temporary_prefix`,
-// flushed, and moved to `path` by a move that never replaces: 58 when anything has that name,
-// even a link. A failure leaves no temporary file, and only a kill can leave one.
 
 }  // namespace tk
 

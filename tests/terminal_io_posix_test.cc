@@ -26,6 +26,7 @@
 
 #include "common/deck/deck_file.h"
 #include "tests/run_program.h"
+#include "tests/tmux_window.h"
 
 namespace tk {
 namespace {
@@ -110,14 +111,16 @@ class PtyProgram {
 
   // Reads until the output holds `text` after what earlier waits found; false after a while.
   bool wait_for(std::string_view text) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::size_t found = output_.find(text, mark_);
-      if (found != std::string::npos) {
-        mark_ = found + text.size();
-        return true;
-      }
-      drain(50);
+    std::size_t found = std::string::npos;
+    if (testing::wait_until(
+            [&] {
+              drain(0);
+              found = output_.find(text, mark_);
+              return found != std::string::npos;
+            },
+            kPatience)) {
+      mark_ = found + text.size();
+      return true;
     }
     ADD_FAILURE() << "no " << ::testing::PrintToString(std::string(text)) << " in "
                   << ::testing::PrintToString(output_.substr(mark_));
@@ -126,10 +129,13 @@ class PtyProgram {
 
   // Waits until the program has put the terminal into raw mode (a question or the key wait).
   bool wait_raw() {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if ((settings().c_lflag & ICANON) == 0) return true;
-      drain(10);
+    if (testing::wait_until(
+            [&] {
+              drain(0);
+              return (settings().c_lflag & ICANON) == 0;
+            },
+            kPatience)) {
+      return true;
     }
     ADD_FAILURE() << "the terminal never went into raw mode";
     return false;
@@ -137,16 +143,16 @@ class PtyProgram {
 
   // The exit status, or 128 + the signal that ended the program; -1 when it does not end.
   int wait_exit() {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int wait_status;
-      pid_t done = waitpid(pid_, &wait_status, WNOHANG);
-      if (done == pid_) {
-        drain(0);
-        status_ = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-        return status_;
-      }
-      drain(20);
+    int wait_status = 0;
+    if (testing::wait_until(
+            [&] {
+              drain(0);
+              return waitpid(pid_, &wait_status, WNOHANG) == pid_;
+            },
+            kPatience)) {
+      drain(0);
+      status_ = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+      return status_;
     }
     ADD_FAILURE() << "the program did not end";
     return -1;
@@ -154,13 +160,15 @@ class PtyProgram {
 
   // True once the program has stopped as a job.
   bool wait_stopped() {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int wait_status;
-      if (waitpid(pid_, &wait_status, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(wait_status)) {
-        return true;
-      }
-      drain(20);
+    if (testing::wait_until(
+            [&] {
+              drain(0);
+              int wait_status;
+              return waitpid(pid_, &wait_status, WNOHANG | WUNTRACED) == pid_ &&
+                     WIFSTOPPED(wait_status);
+            },
+            kPatience)) {
+      return true;
     }
     ADD_FAILURE() << "the program did not stop";
     return false;
@@ -516,36 +524,14 @@ TEST(TerminalGenerator, StopsAndResumesWithTheAnswerShownAgain) {
   }
 }
 
-// Runs tmux with `arguments` on its own server socket; gives what it wrote.
-std::string run_tmux(const std::string& socket, const std::string& arguments,
-                     int* status = nullptr) {
-  std::string command = "env -u TMUX tmux -L " + socket + " -f /dev/null " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  char chunk[4096];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
-  int result = pclose(pipe);
-  if (status != nullptr) *status = result;
-  return out;
-}
-
-// The 25 rows that the tmux window on `socket` shows, blanks at the ends of rows dropped.
-std::vector<std::string> tmux_rows(const std::string& socket) {
-  std::string shown = run_tmux(socket, "capture-pane -p -t talvek");
-  std::vector<std::string> rows;
-  std::size_t at = 0;
-  while (at < shown.size() && rows.size() < 25) {
-    std::size_t end = shown.find('\n', at);
-    if (end == std::string::npos) end = shown.size();
-    std::string row = shown.substr(at, end - at);
-    row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
-    at = end + 1;
-  }
-  rows.resize(25);
-  return rows;
+// True once the shell of a tmux window has written the program's exit status into the file
+// "status" of `folder`.
+bool wait_for_status(const TempFolder& folder) {
+  return testing::wait_until(
+      [&] {
+        return folder.exists("status") && folder.read("status").find('\n') != std::string::npos;
+      },
+      kPatience);
 }
 
 // The 25 rows that a screen shows after `transcript` has been written to it since its last
@@ -570,7 +556,7 @@ std::vector<std::string> screen_rows(std::string_view transcript) {
 // send-keys: what the window shows is what the plain transcript shows, row for row, because the
 // program itself ends its rows at column 80.
 TEST(TerminalInTmux, ShowsTheGeneratorScreenAsAPersonSeesIt) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
+  if (!testing::command_exists("tmux")) {
     GTEST_SKIP() << "tmux is not installed; the test of the screen in tmux is skipped";
   }
   const std::string name = "TALVEK" + std::string(60, 'x') + ".DEK";
@@ -587,42 +573,22 @@ TEST(TerminalInTmux, ShowsTheGeneratorScreenAsAPersonSeesIt) {
   for (int columns : {80, 132}) {
     SCOPED_TRACE(std::to_string(columns) + " columns");
     TempFolder folder;
-    std::string socket = "tk-h8-" + std::to_string(getpid()) + "-" + std::to_string(columns);
-    std::string command = "'" + program_path("tkdkgen") + "; echo $? > status; sleep 60'";
-    int status = 0;
-    std::string started = run_tmux(socket,
-                                   "new-session -d -s talvek -x " + std::to_string(columns) +
-                                       " -y 25 -c " + folder.path() + " " + command,
-                                   &status);
-    ASSERT_EQ(status, 0) << started;
-    auto capture = [&] { return tmux_rows(socket); };
-    auto wait_screen = [&](const std::vector<std::string>& expected) {
-      std::vector<std::string> rows;
-      auto deadline = std::chrono::steady_clock::now() + kPatience;
-      do {
-        rows = capture();
-        if (rows == expected) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      } while (std::chrono::steady_clock::now() < deadline);
-      EXPECT_EQ(rows, expected);
-    };
-    wait_screen(screen_rows(
-        asked.output.substr(0, asked.output.find(kNumberPrompt) + std::strlen(kNumberPrompt))));
-    run_tmux(socket, "send-keys -t talvek -l 1");
-    run_tmux(socket, "send-keys -t talvek Enter");
-    wait_screen(screen_rows(
-        asked.output.substr(0, asked.output.find(kNamePrompt) + std::strlen(kNamePrompt))));
-    run_tmux(socket, "send-keys -t talvek -l " + name);
-    wait_screen(screen_rows(typed_screen));
-    run_tmux(socket, "send-keys -t talvek Enter");
-    wait_screen(screen_rows(done.output));
+    testing::TmuxWindow window(
+        folder.path(), program_path("tkdkgen") + "; echo $? > status; sleep 60", columns, 25);
+    ASSERT_TRUE(window.started()) << window.start_output();
+    window.wait_screen(screen_rows(asked.output.substr(
+                           0, asked.output.find(kNumberPrompt) + std::strlen(kNumberPrompt))),
+                       kPatience);
+    window.send({testing::typed("1"), testing::key("Enter")});
+    window.wait_screen(screen_rows(asked.output.substr(
+                           0, asked.output.find(kNamePrompt) + std::strlen(kNamePrompt))),
+                       kPatience);
+    window.send({testing::typed(name)});
+    window.wait_screen(screen_rows(typed_screen), kPatience);
+    window.send({testing::key("Enter")});
+    window.wait_screen(screen_rows(done.output), kPatience);
     // The last screen shows before the program has ended and its shell has written the status.
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!(folder.exists("status") && folder.read("status").find('\n') != std::string::npos) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run_tmux(socket, "kill-server");
+    EXPECT_TRUE(wait_for_status(folder));
     EXPECT_EQ(folder.read("status"), "0\n");
     EXPECT_EQ(folder.read(name), plain_folder.read(name));
   }
@@ -632,7 +598,7 @@ TEST(TerminalInTmux, ShowsTheGeneratorScreenAsAPersonSeesIt) {
 // is drawn again at each width: one copy of the prompt, the prompt's row and the answer in rows
 // of the new width (80 at most), nothing below, and the rows above as they were.
 TEST(TerminalInTmux, DrawsTheAnswerAgainAtEachWindowWidth) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
+  if (!testing::command_exists("tmux")) {
     GTEST_SKIP() << "tmux is not installed; the test of the screen in tmux is skipped";
   }
   std::string name;
@@ -640,62 +606,43 @@ TEST(TerminalInTmux, DrawsTheAnswerAgainAtEachWindowWidth) {
   TempFolder plain_folder;
   ASSERT_EQ(run_program("tkdkgen", plain_folder.path(), "1\n" + name + "\n").status, 0);
   TempFolder folder;
-  std::string socket = "tk-resize-" + std::to_string(getpid());
-  std::string command = "'" + program_path("tkdkgen") + "; echo $? > status; sleep 60'";
-  int status = 0;
-  std::string started = run_tmux(
-      socket, "new-session -d -s talvek -x 80 -y 25 -c " + folder.path() + " " + command, &status);
-  ASSERT_EQ(status, 0) << started;
+  testing::TmuxWindow window(folder.path(),
+                             program_path("tkdkgen") + "; echo $? > status; sleep 60", 80, 25);
+  ASSERT_TRUE(window.started()) << window.start_output();
   // Waits until the window shows the prompt's row and the answer in rows of `width` from the
   // prompt's start, the number's row above them and nothing below.
   auto wait_answer_rows = [&](int width) {
     const std::string line = std::string(kNamePrompt) + name;
     std::vector<std::string> rows;
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    do {
-      rows = tmux_rows(socket);
-      std::vector<std::string> expected;
+    auto drawn = [&] {
+      rows = window.rows();
       auto first = std::find(rows.begin(), rows.end(), line.substr(0, width));
-      if (first != rows.end() && first - rows.begin() >= 2) {
-        expected.assign(rows.begin(), first - 2);
-        expected.push_back("Enter Number: 1");
-        expected.emplace_back();
-        for (std::size_t at = 0; at < line.size(); at += width) {
-          expected.push_back(line.substr(at, width));
-        }
-        expected.resize(25);
-        if (rows == expected) return;
+      if (first == rows.end() || first - rows.begin() < 2) return false;
+      std::vector<std::string> expected(rows.begin(), first - 2);
+      expected.push_back("Enter Number: 1");
+      expected.emplace_back();
+      for (std::size_t at = 0; at < line.size(); at += width) {
+        expected.push_back(line.substr(at, width));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
-    ADD_FAILURE() << "at width " << width << " the window shows " << ::testing::PrintToString(rows);
-  };
-  auto wait_row = [&](const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::vector<std::string> rows = tmux_rows(socket);
-      if (std::find(rows.begin(), rows.end(), text) != rows.end()) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      expected.resize(25);
+      return rows == expected;
+    };
+    if (!testing::wait_until(drawn, kPatience)) {
+      ADD_FAILURE() << "at width " << width << " the window shows "
+                    << ::testing::PrintToString(rows);
     }
-    ADD_FAILURE() << "no row " << text;
   };
-  wait_row("Enter Number:");
-  run_tmux(socket, "send-keys -t talvek -l 1");
-  run_tmux(socket, "send-keys -t talvek Enter");
-  wait_row("Enter the Name of the DeckFile You Wish to Create: ?");
-  run_tmux(socket, "send-keys -t talvek -l " + name);
+  window.wait_row("Enter Number:", kPatience);
+  window.send({testing::typed("1"), testing::key("Enter")});
+  window.wait_row("Enter the Name of the DeckFile You Wish to Create: ?", kPatience);
+  window.send({testing::typed(name)});
   wait_answer_rows(80);
   for (int columns : {60, 100, 33, 80}) {
-    run_tmux(socket, "resize-window -t talvek -x " + std::to_string(columns) + " -y 25");
+    window.resize(columns, 25);
     wait_answer_rows(std::min(columns, 80));
   }
-  run_tmux(socket, "send-keys -t talvek Enter");
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!(folder.exists("status") && folder.read("status").find('\n') != std::string::npos) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  run_tmux(socket, "kill-server");
+  window.send({testing::key("Enter")});
+  EXPECT_TRUE(wait_for_status(folder));
   EXPECT_EQ(folder.read("status"), "0\n");
   EXPECT_EQ(folder.read(name), plain_folder.read(name));
 }
