@@ -291,17 +291,17 @@ TEST_F(Tkcmd, ReplacesTheDestinationByRenameNotByWritingIntoIt) {
 // device would keep the copy waiting, or feed it without end, while interrupts are held back.
 // Each is refused at once and nothing is written to it.
 TEST_F(Tkcmd, CopiesOnlyRegularFiles) {
-  struct Case {
+  struct KindCase {
     const char* command;
     std::string expected;
   };
-  const std::vector<Case> cases = {
+  const std::vector<KindCase> cases = {
       {"copy a pipe", "status 75\nout: \nerr: Path/File access error - pipe\\n\n"},
       {"copy pipe b", "status 75\nout: \nerr: Path/File access error - pipe\\n\n"},
       {"copy /dev/zero b", "status 75\nout: \nerr: Path/File access error - /dev/zero\\n\n"},
       {"copy a zero", "status 75\nout: \nerr: Path/File access error - zero\\n\n"},
   };
-  for (const Case& c : cases) {
+  for (const KindCase& c : cases) {
     SCOPED_TRACE(c.command);
     TempFolder base;
     make(base, {file("a", "new\n")});
