@@ -12,6 +12,7 @@
 #include "common/error.h"
 #include "common/platform/file_replace.h"
 #include "common/platform/files.h"
+#include "common/process.h"
 
 namespace tk::checker {
 
@@ -123,9 +124,22 @@ std::string deck_of(const DeckReport& report) {
   return "the deck of the number " + report.number;
 }
 
+// The deleter refuses a name that its copy commands cannot carry: said here, where the players
+// look right after making the deck, and not only when a card is to be removed.
+void note_name_the_deleter_refuses(DeckReport& report) {
+  try {
+    check_copyable_name(report.path);
+  } catch (const Error& error) {
+    Finding note;
+    note.text = "tkdkdel refuses this name: " + error_words(error);
+    report.notes.push_back(note);
+  }
+}
+
 DeckReport checked(const std::string& path) {
   DeckReport report = check_deck_file(path);
   cross_check(report);
+  note_name_the_deleter_refuses(report);
   return report;
 }
 

@@ -1,5 +1,6 @@
-// tkdkcheck's repair where only POSIX has the means to try it: a link that points nowhere, and
-// a kill after each call of the file system that a repair makes.
+// tkdkcheck where only POSIX has the means to try it, or says what only POSIX says: a repair
+// through a link that points nowhere, a kill after each call of the file system that a repair
+// makes, and the deleter's limit on a name's length here.
 #include <signal.h>
 
 #include <filesystem>
@@ -111,6 +112,38 @@ TEST(CheckerPosix, RepairNeverWritesThroughALinkThatPointsNowhere) {
   EXPECT_EQ(result.status, kExitCannotCheck);
   EXPECT_FALSE(folder.exists("nowhere"));
   EXPECT_EQ(folder.read("MAILED.DEK"), lines);
+}
+
+// A deck file made by the generator under a name longer than the deleter's copy commands carry
+// passes, and its report says, right after the deck is made, that the deleter will refuse it.
+TEST(CheckerPosix, SaysWhenTheDeleterRefusesTheDecksName) {
+  struct Case {
+    std::string name;
+    std::string notes;
+  };
+  const Case cases[] = {
+      {std::string(102, 'D') + ".DEK", ""},
+      {std::string(112, 'D') + ".DEK",
+       "Notes (1):\n"
+       "  tkdkdel refuses this name: The deck file's name has 116 characters;\n"
+       "    the deleter can copy names of up to 106. Give the file a shorter\n"
+       "    name.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    TempFolder folder;
+    ASSERT_EQ(tk::testing::run_program("tkdkgen", folder.path(), "1\n" + c.name + "\n").status, 0);
+    RunOptions options;
+    options.arguments = {c.name};
+
+    RunResult result = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
+
+    EXPECT_EQ(result.output, c.name + ":\n  Number 1, File Name\n  " + c.name +
+                                 ",\n  162 of 162 cards left\nCards played: none\n" + c.notes +
+                                 c.name +
+                                 " passes: the deck of the number 1 less the cards played.\n");
+    EXPECT_EQ(result.status, kExitPassed);
+  }
 }
 
 }  // namespace

@@ -24,25 +24,23 @@ void run_steps(Console& console, Step first, Step (*run_step)(Console&, State&, 
   State state;
   Step step = first;
   while (step != Step::kFinished) {
-    int code = 0;
-    int system_code = 0;
+    Error failure(0);
     try {
       step = run_step(console, state, step);
       continue;
     } catch (const Error& error) {
-      code = error.code();
-      system_code = error.system_code();
+      failure = error;
     } catch (const std::bad_alloc&) {
-      code = kOutOfMemory;
+      failure = Error(kOutOfMemory);
     }
     // Out of the handler, so that the memory of whatever was being built is given back first.
     try {
-      step = trap(console, state, Error(code, system_code));
+      step = trap(console, state, failure);
     } catch (const Error& again) {
       // The trap does not catch what goes wrong while it handles an error: that stops the run.
-      console.stop_with_message(again.code());
+      console.stop_with_message(again);
     } catch (const std::bad_alloc&) {
-      console.stop_with_message(kOutOfMemory);
+      console.stop_with_message(Error(kOutOfMemory));
     }
   }
 }
@@ -55,7 +53,7 @@ int run_program(void (*run)(Console&));
 void write_lines(Console& console, std::span<const std::string_view> lines);
 
 /// The trap's answer to an error that no step expects: the report line, then the stop.
-[[noreturn]] void stop_with_report(Console& console, int code);
+[[noreturn]] void stop_with_report(Console& console, const Error& error);
 
 }  // namespace tk
 

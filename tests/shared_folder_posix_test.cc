@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/error.h"
 #include "tests/deck_lines.h"
 #include "tests/run_program.h"
 #include "tests/screens.h"
@@ -119,7 +120,7 @@ struct Planted {
   const char* program;
   std::string input;
   std::string transcript;
-  std::string error_output;
+  std::string error_output;  // before the words of 70
 };
 
 TEST(SharedFolder, PlantedNamesAreRefusedWith70) {
@@ -182,7 +183,8 @@ TEST(SharedFolder, PlantedNamesAreRefusedWith70) {
     c.plant(scene);
     RunResult run = scene.run_as_user(c.program, c.input);
     EXPECT_EQ(run.output, c.transcript);
-    EXPECT_EQ(run.error_output, c.error_output);
+    // Every refusal is 70, whose words follow on standard error.
+    EXPECT_EQ(run.error_output, c.error_output + words_line(kPermissionDenied));
     EXPECT_EQ(scene.home().read("precious"), kPrecious);
     EXPECT_FALSE(scene.home().exists("made"));
     EXPECT_EQ(scene.shared().read("GAME1.DEK"), scene.deck());

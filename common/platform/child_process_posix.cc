@@ -106,7 +106,7 @@ std::optional<std::string> environment_value(const char* const* environment,
 }
 
 std::string quoted_for_interpreter(const std::string& name) {
-  if (name.find('"') != std::string::npos) throw Error(kBadFileName);
+  if (name.find('"') != std::string::npos) throw name_character_not_copyable('"');
   return name.find(' ') == std::string::npos ? name : "\"" + name + "\"";
 }
 

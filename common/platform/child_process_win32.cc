@@ -230,7 +230,8 @@ std::optional<std::string> environment_value(const char* const* environment,
 }
 
 std::string quoted_for_interpreter(const std::string& name) {
-  if (name.find_first_of("\"%!") != std::string::npos) throw Error(kBadFileName);
+  std::size_t refused = name.find_first_of("\"%!");
+  if (refused != std::string::npos) throw name_character_not_copyable(name[refused]);
   return "\"" + name + "\"";
 }
 
