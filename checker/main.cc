@@ -38,8 +38,10 @@ int main(int argc, char** argv) {
   try {
     run = tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {
-    run.error_output = "tkdkcheck: Unrecoverable error-- " + std::to_string(tk::kOutOfMemory.code) +
-                       " (" + tk::kOutOfMemory.message + ")\n";
+    // As every numbered error: its number and message, then its words.
+    run.error_output = "tkdkcheck: " + std::string(tk::kOutOfMemory.message) + " (error " +
+                       std::to_string(tk::kOutOfMemory.code) + ")\n" + tk::kOutOfMemory.words +
+                       "\n";
     run.status = tk::checker::kExitCannotCheck;
   }
   write_shown(StandardStream::kError, run.error_output);
