@@ -29,7 +29,7 @@ constexpr std::size_t kReportWidth = 72;
 
 // `text` as lines of at most kReportWidth columns, the first after `first` and the others
 // after `next`; it is broken only at blanks outside double quotes, so a quoted text keeps
-// its blanks whole.
+// its blanks whole. Its quoted parts are shown text already, whose cells are its columns.
 std::string wrapped(std::string_view text, std::string_view first, std::string_view next) {
   std::vector<std::string_view> words;
   bool quoted = false;
@@ -56,7 +56,7 @@ std::string wrapped(std::string_view text, std::string_view first, std::string_v
       ++column;
     }
     out += word;
-    column += word.size();
+    column += shown_cells(word, ScreenKind::kUtf8Text);
     line_empty = false;
   }
   return out + "\n";
@@ -100,11 +100,12 @@ std::string card_list(const std::vector<int>& cards, const DeckReport& report) {
 // reason stands in the last line.
 std::string report_text(const DeckReport& report) {
   if (report.verdict == Verdict::kCannotCheck) return {};
-  std::string text = wrapped(report.path + ": Number " + report.number + ", " +
-                                 (report.name ? "File Name " + *report.name : "no File Name line") +
-                                 ", " + std::to_string(kCardCount - report.played.size()) + " of " +
-                                 std::to_string(kCardCount) + " cards left",
-                             "", "  ");
+  std::string text = wrapped(
+      quoted_in_report(report.path) + ": Number " + report.number + ", " +
+          (report.name ? "File Name " + quoted_in_report(*report.name) : "no File Name line") +
+          ", " + std::to_string(kCardCount - report.played.size()) + " of " +
+          std::to_string(kCardCount) + " cards left",
+      "", "  ");
   if (report.played.empty()) {
     text += "Cards played: none\n";
   } else {
@@ -117,7 +118,7 @@ std::string report_text(const DeckReport& report) {
 }
 
 std::string cannot_check(const DeckReport& report) {
-  return report.path + " cannot be checked: " + report.cannot_check;
+  return quoted_in_report(report.path) + " cannot be checked: " + report.cannot_check;
 }
 
 std::string deck_of(const DeckReport& report) {
@@ -147,17 +148,18 @@ CheckerRun check_one(const std::string& path) {
   DeckReport report = checked(path);
   CheckerRun run;
   run.output = report_text(report);
+  const std::string name = quoted_in_report(path);
   switch (report.verdict) {
     case Verdict::kCannotCheck:
       run.output += cannot_check(report) + ".\n";
       run.status = kExitCannotCheck;
       break;
     case Verdict::kPasses:
-      run.output += path + " passes: " + deck_of(report) + " less the cards played.\n";
+      run.output += name + " passes: " + deck_of(report) + " less the cards played.\n";
       run.status = kExitPassed;
       break;
     case Verdict::kDiffers:
-      run.output += path + " fails: it differs from " + deck_of(report) + ".\n";
+      run.output += name + " fails: it differs from " + deck_of(report) + ".\n";
       run.status = kExitDiffered;
       break;
   }
@@ -174,7 +176,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   DeckReport second = checked(second_path);
   CheckerRun run;
   run.output = report_text(first) + report_text(second);
-  const std::string both = first_path + " and " + second_path;
+  const std::string both = quoted_in_report(first_path) + " and " + quoted_in_report(second_path);
   for (const DeckReport* report : {&first, &second}) {
     if (report->verdict != Verdict::kCannotCheck) continue;
     run.output += both + " cannot be compared: " + cannot_check(*report) + ".\n";
@@ -193,8 +195,8 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
         if (other->present[card - 1]) only.push_back(card);
       }
       if (only.empty()) continue;
-      std::string text = "cards played in " + one->path + " and not in " + other->path + " (" +
-                         std::to_string(only.size()) + "):";
+      std::string text = "cards played in " + quoted_in_report(one->path) + " and not in " +
+                         quoted_in_report(other->path) + " (" + std::to_string(only.size()) + "):";
       for (int card : only) {
         text += (card == only.front() ? " " : ", ") +
                 std::to_string(one->expected.positions[card - 1]) + " " + card_number(card);
@@ -203,7 +205,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
     }
   }
   if (first.name && second.name && *first.name != *second.name) {
-    std::string names = *first.name + " and " + *second.name;
+    std::string names = quoted_in_report(*first.name) + " and " + quoted_in_report(*second.name);
     if (equal_but_case(*first.name, *second.name)) {
       notes.push_back("the names differ only in letter case (" + names +
                       "): that is why the checksums differ, and the decks are still in step");
@@ -221,7 +223,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   bool in_step = differences.empty();
   std::vector<std::string> failing;
   for (const DeckReport* report : {&first, &second}) {
-    if (report->verdict == Verdict::kDiffers) failing.push_back(report->path);
+    if (report->verdict == Verdict::kDiffers) failing.push_back(quoted_in_report(report->path));
   }
   std::string fails = failing.size() == 2 ? "both fail their checks"
                       : failing.empty()   ? ""
@@ -251,7 +253,7 @@ std::string not_new(const std::string& target, const Error& error) {
 CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
   CheckerRun run;
   run.status = kExitCannotCheck;
-  const std::string target = new_path;
+  const std::string target = quoted_in_report(new_path);
   // Nothing of NEW's name may exist, not even a link; the move that puts the written file in
   // place checks that again, and NEW is then there whole or not at all.
   if (platform::find_link_status(new_path)) {
@@ -277,7 +279,12 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
     return run;
   }
   try {
-    create_file_whole(new_path, ".tkdkcheck-", clean_deck_bytes(report));
+    const std::string bytes = clean_deck_bytes(report);
+    make_new_file(new_path, ".tkdkcheck-", [&](const std::string& path, bool /*in_place*/) {
+      platform::File file = platform::open_file(path, platform::OpenFor::kOverwriting);
+      platform::write_all(file, bytes);
+      file.close();
+    });
   } catch (const Error& error) {
     run.output += not_new(target, error);
     return run;
@@ -312,7 +319,7 @@ CheckerRun run_checker(const std::vector<std::string>& arguments) {
     } else if (options && argument == "--repair") {
       command.repair = true;
     } else if (options && argument.size() > 1 && argument.front() == '-') {
-      return usage_error("unknown option " + argument);
+      return usage_error("unknown option " + quoted_in_report(argument));
     } else {
       command.files.push_back(argument);
     }

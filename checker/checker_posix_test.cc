@@ -1,6 +1,7 @@
 // tkdkcheck where only POSIX has the means to try it, or says what only POSIX says: a repair
 // through a link that points nowhere, a kill after each call of the file system that a repair
-// makes, and the deleter's limit on a name's length here.
+// makes, the deleter's limit on a name's length here, and file names that hold control
+// characters.
 #include <signal.h>
 
 #include <filesystem>
@@ -144,6 +145,46 @@ TEST(CheckerPosix, SaysWhenTheDeleterRefusesTheDecksName) {
                                  " passes: the deck of the number 1 less the cards played.\n");
     EXPECT_EQ(result.status, kExitPassed);
   }
+}
+
+// A name is shown as every other text from outside: its line feed no longer breaks the outcome's
+// one line, nor does its Escape reach whoever reads the report.
+TEST(CheckerPosix, NamesWithControlCharactersKeepTheReportsLines) {
+  TempFolder folder;
+  ASSERT_EQ(tk::testing::run_program("tkdkgen", folder.path(), "1\nGAME1.DEK\n").status, 0);
+  const std::string name = "H2\x1b]0;pwned\a\nX.DEK";
+  const std::string shown = "H2^[]0;pwned^G^JX.DEK";
+  folder.write(name, folder.read("GAME1.DEK"));
+  auto check = [&folder](std::vector<std::string> arguments) {
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    return tk::testing::run_program("tkdkcheck", folder.path(), "", options);
+  };
+
+  const std::string header = ": Number 1, File Name GAME1.DEK, 162 of 162 cards";
+  RunResult checked = check({name});
+  EXPECT_EQ(checked.output, shown + header + "\n  left\nCards played: none\n" + shown +
+                                " passes: the deck of the number 1 less the cards played.\n");
+  EXPECT_EQ(checked.status, kExitPassed);
+
+  RunResult compared = check({"GAME1.DEK", name});
+  EXPECT_EQ(compared.output, "GAME1.DEK" + header + " left\nCards played: none\n" + shown + header +
+                                 "\n  left\nCards played: none\nComparison of GAME1.DEK and " +
+                                 shown +
+                                 ":\n  the same number, the same name and the same cards played\n"
+                                 "GAME1.DEK and " +
+                                 shown + " pass and are in step.\n");
+
+  RunResult repaired = check({"--repair", "GAME1.DEK", "NEW\x1b[2J\n.DEK"});
+  EXPECT_EQ(repaired.output, "GAME1.DEK" + header +
+                                 " left\nCards played: none\nNEW^[[2J^J.DEK is written: the deck"
+                                 " of the number 1 less the cards played.\n");
+  EXPECT_EQ(folder.read("NEW\x1b[2J\n.DEK"), folder.read("GAME1.DEK"));
+  EXPECT_EQ(repaired.status, kExitPassed);
+
+  RunResult unknown = check({"-\x1b[2J"});
+  EXPECT_EQ(unknown.error_output.substr(0, unknown.error_output.find('\n')),
+            "tkdkcheck: unknown option -^[[2J");
 }
 
 }  // namespace

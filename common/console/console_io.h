@@ -54,6 +54,12 @@ class ConsoleIo {
 /// Made safe when it is a terminal, by the character set of the locale that the environment names.
 ScreenKind screen_kind_of(const platform::File& output);
 
+/// How `output` shows a program's own messages and reports, which quote names and bytes of files
+/// but, unlike a dialogue's transcript, owe them no faithfulness: as a screen on it shows texts
+/// when it is a terminal, elsewhere as ScreenKind::kUtf8Text, so that no pipe or file holds a
+/// control byte that a later reader's terminal would act on.
+ScreenKind message_kind_of(const platform::File& output);
+
 /// Writes `line` and a line end to standard error; a failure loses them.
 void tell_on_standard_error(std::string_view line) noexcept;
 

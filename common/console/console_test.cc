@@ -138,6 +138,16 @@ TEST(ConsoleScreen, AtATerminalShowsStandInsAndCountsCells) {
           {"a combining mark takes no column", at(79, "e\xcc\x81", Ending::kLineEnd),
            dots(79) + "e\xcc\x81\n|"},
           {"PC character set bytes", at(0, "\x82t\xe9"), "\xc3\xa9t\xce\x98|"},
+          {"a format character's stand-in fits as its cells", at(72, "\xe2\x80\xae"),
+           dots(72) + "<U+202E>\n|"},
+          {"one cell less and it starts the next line", at(73, "\xe2\x80\xae"),
+           dots(73) + "\n<U+202E>|"},
+          {"a format character's stand-in past column 80 goes on at the next line",
+           [](Console& console) {
+             console.write_raw(dots(77));
+             console.write_raw("\xe2\x80\x8b|");
+           },
+           dots(77) + "<U+\n200B>|"},
       },
       ScreenKind::kUtf8Terminal);
   // Elsewhere the bytes are written as they are and counted as before.

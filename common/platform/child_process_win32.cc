@@ -3,6 +3,8 @@
 // matched in any letter case, as Windows matches them.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 
@@ -175,6 +177,16 @@ std::vector<std::string> program_arguments(int /*argc*/, char** /*argv*/) {
   std::size_t word_end = line.find_first_of(L" \t", at);
   std::vector<std::string> arguments{narrow(line.substr(at, word_end - at))};
   if (word_end != std::wstring_view::npos) arguments.push_back(narrow(line.substr(word_end + 1)));
+  return arguments;
+}
+
+std::vector<std::string> command_line_arguments(int /*argc*/, char** /*argv*/) {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) win32::throw_last_error();
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(narrow(words[i]));
+  LocalFree(words);
   return arguments;
 }
 

@@ -24,6 +24,9 @@ struct ReplaceTarget {
   std::string path;
   /// The status of the file there now; nothing when there is none yet.
   std::optional<platform::FileStatus> old;
+  /// Only the owner may read or write the new file, whatever the old one allowed; it is never
+  /// written over in place, which would let a failure leave it half written.
+  bool owner_only = false;
 };
 
 /// The file that a write to `name` reaches, links followed, with its status now.
@@ -43,6 +46,12 @@ using ContentWriter = std::function<void(const std::string& path, bool in_place)
 void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix,
                   const ContentWriter& write, bool* replaced = nullptr);
 
+/// Makes the new file `path` with the content that `write` writes (to an empty temporary file
+/// beside it), flushed, then given its name; 58 when something stands there already. After a
+/// failure, or a kill at any moment, `path` is absent or whole.
+void make_new_file(const std::string& path, std::string_view temporary_prefix,
+                   const ContentWriter& write, bool owner_only = false);
+
 /// How far a write over a file got before it failed.
 struct Overwrite {
   /// The bytes written from the start.
@@ -61,13 +70,6 @@ void write_over(const platform::File& file, std::string_view bytes, Overwrite& p
 /// be written again and a full disk does not stand in the way. True when the file holds its old
 /// bytes again.
 bool put_back_over(const platform::File& file, const std::string& old, const Overwrite& failed);
-
-/// Makes the new file `path` holding `bytes`, whole or not at all; raises a failure.
-/// The bytes are written beside it under a temporary name that starts with `temporary_prefix`,
-/// flushed, and moved to `path` by a move that never replaces: 58 when anything has that name,
-/// even a link. A failure leaves no temporary file, and only a kill can leave one.
-void create_file_whole(const std::string& path, std::string_view temporary_prefix,
-                       std::string_view bytes);
 
 }  // namespace tk
 
