@@ -202,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                      for (auto& line : lines) line = stripped(line);
                    }),
                    "Differences (1):\n  the trailing blank of every card line and of the Number"
-                   " line is gone\n    (decoding format=flowed does this)\n",
+                   " line is gone\n    (decoding format=flowed does this)\n"
+                       "Notes (1):\n  the name may have ended in blanks that went with the others; tkdkcheck\n    --repair --name NAME writes the agreed name\n",
                    kDiffered, kRepaired},
         DamageCase{"SomeTrailingBlanksStripped", edited([](auto& lines) {
                      lines[9] = stripped(lines[9]);
@@ -224,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (2):\n  every line of the deck is quoted with \">\" (a reply does"
                    " this), so\n    tkdkview and tkdkdel find no card line in it\n  the trailing"
                    " blank of every card line and of the Number line is gone\n    (decoding"
-                   " format=flowed does this)\n",
+                   " format=flowed does this)\n"
+                       "Notes (1):\n  the name may have ended in blanks that went with the others; tkdkcheck\n    --repair --name NAME writes the agreed name\n",
                    kDiffered, kRepaired},
         DamageCase{"InAMailWithItsHeadersAndASignature",
                    [](auto lines) {

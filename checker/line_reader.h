@@ -1,0 +1,56 @@
+#ifndef TK_CHECKER_LINE_READER_H_
+#define TK_CHECKER_LINE_READER_H_
+
+// The checker's own reading of a deck file, line by line as the suite's line reader splits them,
+// but on past a Ctrl-Z: the viewer and the deleter stop there, and the checker must see what
+// they no longer see to say what a Ctrl-Z inside a deck costs.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform/files.h"
+#include "common/text_file.h"
+
+namespace tk::checker {
+
+/// One file read a line at a time, the bytes of a line seen in place where they can be.
+class LineReader {
+ public:
+  /// Opens `path` when it reaches a regular file; false otherwise (a device, a fifo, a folder).
+  /// Raises the numbered error of a file that cannot be opened.
+  bool open(const std::string& path);
+  // The open does not wait, so a fifo is turned down and never holds the checker.
+
+  /// Reads the next line; false at the end of the file. Raises 5 for a line over 32767 bytes.
+  bool next();
+  // A Ctrl-Z is a byte of its line, unless it is the file's last byte: that one ends the text.
+  /// The line that next read, without its line end and its NUL bytes; valid until next().
+  std::string_view text() const { return text_; }
+  /// What ended that line.
+  LineEnd end() const { return end_; }
+  /// True when that line had NUL bytes, which it dropped.
+  bool dropped_nul() const { return dropped_nul_; }
+  /// True when the file ended in a Ctrl-Z.
+  bool ended_at_end_mark() const { return ended_at_end_mark_; }
+
+ private:
+  // Reads more of the file into the buffer; false at its physical end.
+  bool refill();
+
+  platform::File file_;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  bool ended_ = false;
+  bool ended_at_end_mark_ = false;
+  std::string copy_;  // a line that a refill cut, or one without NULs
+  std::string_view text_;
+  LineEnd end_ = LineEnd::kEndOfFile;
+  bool dropped_nul_ = false;
+};
+
+}  // namespace tk::checker
+
+#endif  // TK_CHECKER_LINE_READER_H_
