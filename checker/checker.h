@@ -29,7 +29,8 @@ struct CheckerRun {
   int status = kCannotCheck;
 };
 
-/// Runs tkdkcheck on its arguments (its own name left out): DECK, DECK OTHER, or --repair DECK NEW.
+/// Runs tkdkcheck on its arguments (its own name left out): DECK, DECK OTHER, or --repair DECK NEW
+/// (with --name NAME).
 CheckerRun run_checker(const std::vector<std::string>& arguments);
 // --help and --version are read before. The texts hold the bytes of names and lines as they are.
 

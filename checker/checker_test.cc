@@ -466,7 +466,7 @@ TEST(Checker, DeletionLogAndBackupTellOfCardsThatLeftWithoutTheDeleter) {
 TEST(Checker, WrongCommandLinesGiveTheUsageAndTwo) {
   TempFolder folder;
   const std::string usage =
-      "Usage: tkdkcheck DECK\n   or: tkdkcheck DECK OTHER\n   or: tkdkcheck --repair DECK NEW\n"
+      "Usage: tkdkcheck DECK\n   or: tkdkcheck DECK OTHER\n   or: tkdkcheck --repair [--name NAME] DECK NEW\n"
       "   or: tkdkcheck --help | --version\nMore: tkdkcheck --help\n";
   struct Case {
     std::vector<std::string> arguments;

@@ -415,9 +415,13 @@ class FindingSink {
  public:
   // `rank` orders findings on the same line: the lower one first.
   void add(int rank, Finding finding);
-  // Findings on lines `first` to `last`, one each, of which it is known that kListedFindings
-  // others come before them.
-  void add_unlisted(int first, int last, bool repairable);
+  // `count` findings about lines `first` to `last` that are known not to be listed.
+  void add_unlisted(int first, int last, bool repairable, std::size_t count);
+  // False when a finding about `line` of `rank` would come after the ones listed, so that its
+  // text need not be made.
+  bool listed(int line, int rank) const {
+    return !full_ || line < last_line_ || (line == last_line_ && rank < last_rank_);
+  }
   void finish(DeckReport& report);
 
  private:
@@ -438,6 +442,9 @@ class FindingSink {
   std::size_t count_ = 0;
   bool all_repairable_ = true;
   LineRanges unrepairable_;
+  bool full_ = false;
+  int last_line_ = 0;
+  int last_rank_ = 0;
 };
 
 void FindingSink::add(int rank, Finding finding) {
@@ -450,8 +457,8 @@ void FindingSink::add(int rank, Finding finding) {
   if (kept_.size() >= 4 * kListedFindings) trim();
 }
 
-void FindingSink::add_unlisted(int first, int last, bool repairable) {
-  count_ += static_cast<std::size_t>(last - first + 1);
+void FindingSink::add_unlisted(int first, int last, bool repairable, std::size_t count) {
+  count_ += count;
   if (!repairable) {
     all_repairable_ = false;
     unrepairable_.add(first, last);
@@ -460,8 +467,13 @@ void FindingSink::add_unlisted(int first, int last, bool repairable) {
 
 void FindingSink::trim() {
   if (kept_.size() <= kListedFindings) return;
-  std::nth_element(kept_.begin(), kept_.begin() + kListedFindings, kept_.end(), before);
+  std::nth_element(kept_.begin(), kept_.begin() + kListedFindings - 1, kept_.end(), before);
   kept_.erase(kept_.begin() + kListedFindings, kept_.end());
+  // The last one kept: whatever comes after it is never listed.
+  const Entry& last = kept_[kListedFindings - 1];
+  full_ = true;
+  last_line_ = last.finding.line;
+  last_rank_ = last.rank;
 }
 
 void FindingSink::finish(DeckReport& report) {
@@ -811,14 +823,15 @@ class Check {
   void find_lines(int line, const LineRecord& record);
   void place_keyed_lines();
   void find_doubling();
-  void see(HeldLine&& held);
+  void see(const HeldLine& held);
   Role keyed_role(int line, int key) const;
   bool leading_doubling(int line) const;
   void place(HeldLine& held, int index);
   void place_leading_lines();
   Role inner_role(int line, const LineRecord& record, std::string_view text);
   void update_inner_bounds();
-  void tell(const HeldLine& held);
+  void tell(const HeldLine& held) { tell(held, held.role); }
+  void tell(const HeldLine& held, Role role);
   void close_added_run();
   void close_nul_run();
   void finish_lines();
@@ -832,6 +845,16 @@ class Check {
   bool takes(const LineRecord& record, std::string_view text, int index) const;
   void differ(int rank, int line, std::string text, bool repairable = false) {
     findings_.add(rank, {line + 1, line + 1, std::move(text), repairable});
+  }
+  // As differ, but the text is made only when the finding will be listed: a huge file may
+  // have millions of the same.
+  template <typename Text>
+  void differ_lazily(int rank, int line, int last, Text&& text) {
+    if (findings_.listed(line + 1, rank)) {
+      findings_.add(rank, {line + 1, last + 1, text(), false});
+    } else {
+      findings_.add_unlisted(line + 1, last + 1, false, 1);
+    }
   }
   void differ_in_run(int rank, int line, int last, std::string text) {
     findings_.add(rank, {line + 1, last + 1, std::move(text), false});
@@ -1140,11 +1163,11 @@ Role Check::inner_role(int line, const LineRecord& record, std::string_view text
   return Role::kUnplaced;
 }
 
-void Check::see(HeldLine&& held) {
-  const int line = held.line;
+void Check::see(const HeldLine& seen) {
+  const int line = seen.line;
   if (line < first_) {
     // Only the last few lines before the deck's first line can be its own.
-    lead_.push_back(std::move(held));
+    lead_.push_back(seen);
     if (lead_.size() > kLeadWindow) {
       HeldLine& oldest = lead_.front();
       if (oldest.record.second_piece) {
@@ -1164,32 +1187,33 @@ void Check::see(HeldLine&& held) {
     for (const HeldLine& lead : lead_) tell(lead);
     lead_.clear();
   }
-  const LineRecord& record = held.record;
+  const LineRecord& record = seen.record;
+  Role role;
   if (record.second_piece) {
-    held.role = Role::kSecondPiece;
+    role = Role::kSecondPiece;
   } else if (record.key >= 0) {
-    held.role = keyed_role(line, record.key);
+    role = keyed_role(line, record.key);
   } else if (doubled_ && line > first_ && line <= last_ + 1 && (line - first_) % 2 == 1) {
-    held.role = Role::kDoubling;
+    role = Role::kDoubling;
   } else {
-    held.role = inner_role(line, record, held.text);
-    if (held.role == Role::kUnplaced) held.role = line > end_ ? Role::kAfter : Role::kAdded;
+    role = inner_role(line, record, seen.text);
+    if (role == Role::kUnplaced) role = line > end_ ? Role::kAfter : Role::kAdded;
   }
-  tell(held);
+  tell(seen, role);
 }
 
-void Check::tell(const HeldLine& held) {
+void Check::tell(const HeldLine& held, const Role role) {
   const int line = held.line;
   const LineRecord& record = held.record;
-  const Role role = held.role;
   const std::vector<std::string>& expected = *expected_;
 
   if (record.key >= 0 && role != Role::kChangedHeader) {
-    std::string at = at_line(line);
+    std::string at = role == Role::kDoubled ? std::string() : at_line(line);
     if (role == Role::kDoubled) {
-      differ(kKeyedRank, line,
-             at + line_name(record.key) + " is doubled (first on line " +
-                 std::to_string(first_seen_[record.key] + 1) + ")");
+      differ_lazily(kKeyedRank, line, line, [&] {
+        return at_line(line) + line_name(record.key) + " is doubled (first on line " +
+               std::to_string(first_seen_[record.key] + 1) + ")";
+      });
     } else if (role == Role::kOutOfOrder) {
       differ(kKeyedRank, line, at + line_name(record.key) + " is out of order");
     } else if (record.kind == Kind::kMovedCard) {
@@ -1212,9 +1236,10 @@ void Check::tell(const HeldLine& held) {
                " with the next)");
   }
   if (record.split == Split::kBareCr && role != Role::kDoubled && role != Role::kOutOfOrder) {
-    differ_in_run(kOtherRank, line, line + 1,
-                  at_line(line) + "a CR inside " + line_name(record.key) +
-                      " breaks it in two, so that tkdkview and tkdkdel read two lines there");
+    differ_lazily(kOtherRank, line, line + 1, [&] {
+      return at_line(line) + "a CR inside " + line_name(record.key) +
+             " breaks it in two, so that tkdkview and tkdkdel read two lines there";
+    });
   }
   if (record.split == Split::kWrapped) {
     wrapped_.add(line + 1, line + 2);
@@ -1236,6 +1261,7 @@ void Check::tell(const HeldLine& held) {
     } else if (!run_.fragment) {
       if (run_.lines.size() < kListedFindings) {
         run_.lines.push_back(held);
+        run_.lines.back().role = role;
       } else {
         if (run_.unlisted_first < 0) run_.unlisted_first = line + 1;
         run_.unlisted_last = line + 1;
@@ -1244,7 +1270,8 @@ void Check::tell(const HeldLine& held) {
   } else {
     close_added_run();
     if (role == Role::kAdded) {
-      differ(kOtherRank, line, at_line(line) + "an empty line added inside the deck");
+      differ_lazily(kOtherRank, line, line,
+                    [&] { return at_line(line) + "an empty line added inside the deck"; });
     }
   }
   if (record.dropped_nul) {
@@ -1305,12 +1332,13 @@ void Check::tell(const HeldLine& held) {
 void Check::close_added_run() {
   if (run_.first < 0) return;
   if (run_.fragment) {
-    LineRanges run;
-    run.add(run_.first + 1, run_.last + 1);
-    differ_in_run(kOtherRank, run_.first, run_.last,
-                  run.phrase() +
-                      ": card lines joined and re-wrapped, so that card numbers stand beside"
-                      " other positions (a flowed reply does this)");
+    differ_lazily(kOtherRank, run_.first, run_.last, [&] {
+      LineRanges run;
+      run.add(run_.first + 1, run_.last + 1);
+      return run.phrase() +
+             ": card lines joined and re-wrapped, so that card numbers stand beside"
+             " other positions (a flowed reply does this)";
+    });
   } else {
     for (const HeldLine& held : run_.lines) {
       differ(kOtherRank, held.line,
@@ -1320,7 +1348,8 @@ void Check::close_added_run() {
     }
     // The run's first lines come before these in the report.
     if (run_.unlisted_first >= 0) {
-      findings_.add_unlisted(run_.unlisted_first, run_.unlisted_last, false);
+      findings_.add_unlisted(run_.unlisted_first, run_.unlisted_last, false,
+                             static_cast<std::size_t>(run_.unlisted_last - run_.unlisted_first + 1));
     }
   }
   run_ = AddedRun{};
@@ -1328,11 +1357,12 @@ void Check::close_added_run() {
 
 void Check::close_nul_run() {
   if (nul_first_ < 0) return;
-  LineRanges run;
-  run.add(nul_first_ + 1, nul_last_ + 1);
-  differ_in_run(kNulRank, nul_first_, nul_last_,
-                run.phrase() + (run.single() ? " holds" : " hold") +
-                    " NUL bytes, which tkdkview and tkdkdel skip");
+  differ_lazily(kNulRank, nul_first_, nul_last_, [&] {
+    LineRanges run;
+    run.add(nul_first_ + 1, nul_last_ + 1);
+    return run.phrase() + (run.single() ? " holds" : " hold") +
+           " NUL bytes, which tkdkview and tkdkdel skip";
+  });
   nul_first_ = -1;
 }
 
@@ -1497,7 +1527,7 @@ void Check::run() {
   }
   if (!identity_.seed) {
     report_.cannot_check = "it has no readable Number line";
-    if (identity_.quoted_printable && !identity_.number_found) {
+    if (identity_.quoted_printable) {
       report_.cannot_check +=
           ": it is quoted-printable text that nobody decoded (\"=3D\" stands for \"=\","
           " \"=20\" for a blank at a line's end); save the mail's attachment decoded";
@@ -1528,10 +1558,7 @@ void Check::run() {
       differ(kNameMissingRank, at,
              at_line(at) + "the File Name line is missing before this line");
     }
-    scan([&](const HeldLine& held) {
-      HeldLine copy = held;
-      see(std::move(copy));
-    });
+    scan([&](const HeldLine& held) { see(held); });
   } catch (const Error& error) {
     report_.cannot_check = cannot_read(error);
     return;
