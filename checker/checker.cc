@@ -26,7 +26,7 @@ constexpr std::size_t kReportWidth = 72;
 
 // `text` as lines of at most kReportWidth columns, the first after `first` and the others
 // after `next`; it is broken only at blanks outside double quotes, so a quoted text keeps
-// its blanks whole.
+// its blanks whole. Blanks side by side stay as they are (a name may hold them).
 std::string wrapped(std::string_view text, std::string_view first, std::string_view next) {
   std::vector<std::string_view> words;
   bool quoted = false;
@@ -34,7 +34,7 @@ std::string wrapped(std::string_view text, std::string_view first, std::string_v
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] == '"') quoted = !quoted;
     if (i == text.size() || (text[i] == ' ' && !quoted)) {
-      if (i > start) words.push_back(text.substr(start, i - start));
+      words.push_back(text.substr(start, i - start));
       start = i + 1;
     }
   }
@@ -213,8 +213,9 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
     }
   }
   if (one_file(first_path, second_path)) {
-    notes.push_back(both + " are one file: the comparison says nothing about the other"
-                           " player's deck");
+    notes.push_back(both +
+                    " are one file: the comparison says nothing about the other"
+                    " player's deck");
   }
   run.output += "Comparison of " + both + ":\n";
   for (const std::string& text : differences) run.output += wrapped(text, "  ", "    ");

@@ -204,13 +204,14 @@ Identity read_identity(const std::string& path) {
   std::string joined;
   enum class Join { kNone, kGoing, kDone, kFailed } join = Join::kNone;
   int join_end = -1;
-  NumberFound first_number;   // the first Number line after the magic line
-  NumberFound number_after;   // the first one after a File Name line made whole
+  NumberFound first_number;  // the first Number line after the magic line
+  NumberFound number_after;  // the first one after a File Name line made whole
   auto number_needed = [&] {
     if (!plain_name) return true;
     if (join == Join::kGoing) return true;
-    if (join == Join::kDone) return first_number.line < 0 ||
-                                    (first_number.line > identity.name_line && number_after.line < 0);
+    if (join == Join::kDone)
+      return first_number.line < 0 ||
+             (first_number.line > identity.name_line && number_after.line < 0);
     return first_number.line < 0;
   };
   for (++line; number_needed() && reader.next(); ++line) {
@@ -254,7 +255,8 @@ Identity read_identity(const std::string& path) {
     // A File Name line made whole up to its CR LF is the writer's, when a Number line stands
     // after it or came before: the lines it took were the name's.
     if (join == Join::kDone &&
-        (number_after.line >= 0 || (first_number.line >= 0 && first_number.line < identity.name_line))) {
+        (number_after.line >= 0 ||
+         (first_number.line >= 0 && first_number.line < identity.name_line))) {
       identity.name = joined;
       identity.name_pieces = join_end - identity.name_line + 1;
       if (first_number.line > identity.name_line) number = number_after;
@@ -271,7 +273,6 @@ Identity read_identity(const std::string& path) {
   }
   return identity;
 }
-
 
 // What one line of the file is, as far as its own text tells.
 enum class Kind : std::uint8_t {
@@ -417,6 +418,11 @@ class FindingSink {
   void add(int rank, Finding finding);
   // `count` findings about lines `first` to `last` that are known not to be listed.
   void add_unlisted(int first, int last, bool repairable, std::size_t count);
+  // Lines that a repair cannot undo, besides those of the findings.
+  void add_unrepairable(int first, int last) {
+    all_repairable_ = false;
+    unrepairable_.add(first, last);
+  }
   // False when a finding about `line` of `rank` would come after the ones listed, so that its
   // text need not be made.
   bool listed(int line, int rank) const {
@@ -799,9 +805,9 @@ struct HeldLine {
 struct Candidate {
   int line;
   int key;
-  int empties_before;         // the empty lines right before it
+  int empties_before;                    // the empty lines right before it
   std::array<int, 2> non_empty{-1, -1};  // the last non-empty lines of each parity up to the
-                                          // line after it
+                                         // line after it
 };
 
 // The deck's own lines that are not card lines and may be found between the lines around them.
@@ -1058,7 +1064,8 @@ int Check::line_after(int index) const {
 
 void Check::missing(int index, int before) {
   if (before < count_) {
-    differ(kPlacementRank, before, at_line(before) + line_name(index) + " is missing before this line");
+    differ(kPlacementRank, before,
+           at_line(before) + line_name(index) + " is missing before this line");
   } else {
     differ(kPlacementRank, before, line_name(index) + " is missing at the end of the deck");
   }
@@ -1085,9 +1092,9 @@ void Check::place(HeldLine& held, int index) {
     return;
   }
   held.role = Role::kChangedHeader;
-  differ(kPlacementRank, held.line,
-         at_line(held.line) + line_name(index) + " changed " +
-             change((*expected_)[index], held.text));
+  differ(
+      kPlacementRank, held.line,
+      at_line(held.line) + line_name(index) + " changed " + change((*expected_)[index], held.text));
 }
 
 void Check::place_leading_lines() {
@@ -1243,6 +1250,7 @@ void Check::tell(const HeldLine& held, const Role role) {
   }
   if (record.split == Split::kWrapped) {
     wrapped_.add(line + 1, line + 2);
+    findings_.add_unrepairable(line + 1, line + 2);
     wrap_width_ = std::max(wrap_width_, held.text.size());
   }
   if (role == Role::kSecondPiece) wrap_width_ = std::max(wrap_width_, held.text.size());
@@ -1348,8 +1356,9 @@ void Check::close_added_run() {
     }
     // The run's first lines come before these in the report.
     if (run_.unlisted_first >= 0) {
-      findings_.add_unlisted(run_.unlisted_first, run_.unlisted_last, false,
-                             static_cast<std::size_t>(run_.unlisted_last - run_.unlisted_first + 1));
+      findings_.add_unlisted(
+          run_.unlisted_first, run_.unlisted_last, false,
+          static_cast<std::size_t>(run_.unlisted_last - run_.unlisted_first + 1));
     }
   }
   run_ = AddedRun{};
@@ -1475,11 +1484,10 @@ void Check::report_notes() {
                           [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
   if (high && is_not_utf8(name)) {
     int line = in_order_[kFileNameLine] + 1;
-    report_.notes.push_back(
-        {line, line,
-         "if a mail program changed the character set, the sender's name was " +
-             latin1_as_utf8(name),
-         true});
+    report_.notes.push_back({line, line,
+                             "if a mail program changed the character set, the sender's name was " +
+                                 latin1_as_utf8(name),
+                             true});
   }
   if (!stripped_.empty() && stripped_count_ == blank_ended_) {
     report_.notes.push_back(
@@ -1492,8 +1500,7 @@ void Check::report_notes() {
 
 void Check::report_played() {
   for (int card = 1; card <= kCardCount; ++card) {
-    report_.present[card - 1] =
-        first_seen_[index_of_card(card)] >= 0 || pieces_of_cards_[card - 1];
+    report_.present[card - 1] = first_seen_[index_of_card(card)] >= 0 || pieces_of_cards_[card - 1];
   }
   for (int card = 1; card <= kCardCount; ++card) {
     if (!report_.present[card - 1]) report_.played.push_back(card);
@@ -1555,8 +1562,7 @@ void Check::run() {
     }
     if (!report_.name) {
       int at = line_after(kFileNameLine);
-      differ(kNameMissingRank, at,
-             at_line(at) + "the File Name line is missing before this line");
+      differ(kNameMissingRank, at, at_line(at) + "the File Name line is missing before this line");
     }
     scan([&](const HeldLine& held) { see(held); });
   } catch (const Error& error) {
