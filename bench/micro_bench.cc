@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/answer.h"
-#include "common/console.h"
-#include "common/console_io.h"
-#include "common/deck_file.h"
-#include "common/number_text.h"
-#include "common/text_file.h"
-#include "generator/catalogue.h"
-#include "generator/shuffle.h"
+#include "common/console/answer.h"
+#include "common/console/console.h"
+#include "common/console/console_io.h"
+#include "common/console/number_text.h"
+#include "common/console/text_file.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/deck_file.h"
+#include "common/deck/shuffle.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ constexpr char kLargeName[] = "LARGE.TXT";
 constexpr std::size_t kLargeFileBytes = 16 * 1024 * 1024;
 
 std::array<int, tk::kCardCount> positions_for(double seed) {
-  tk::generator::DeckArray deck = tk::generator::shuffled_deck(seed);
+  tk::DeckArray deck = tk::shuffled_deck(seed);
   std::array<int, tk::kCardCount> positions{};
   for (int card = 0; card < tk::kCardCount; ++card) positions[card] = 200 + deck[card];
   return positions;
@@ -52,7 +52,7 @@ std::array<int, tk::kCardCount> positions_for(double seed) {
 void write_bench_deck(const std::string& name) {
   SilentConsoleIo io;
   tk::Console console(io);
-  tk::write_deck_file(console, name, 1234, positions_for(1234), tk::generator::catalogue());
+  tk::write_deck_file(console, name, 1234, positions_for(1234), tk::catalogue());
 }
 
 // The deck file's lines without the magic line, over and over: text that reads like a deck
@@ -61,7 +61,7 @@ void write_large_text(const std::string& name, std::size_t bytes) {
   SilentConsoleIo io;
   tk::Console console(io);
   const std::string scratch = "SCRATCH.DEK";
-  write_deck_file(console, scratch, 1234, positions_for(1234), tk::generator::catalogue());
+  write_deck_file(console, scratch, 1234, positions_for(1234), tk::catalogue());
   std::string deck;
   {
     FILE* in = std::fopen(scratch.c_str(), "rb");
@@ -93,7 +93,7 @@ std::size_t file_size(const char* name) {
 void BM_Shuffle(benchmark::State& state) {
   double seed = 1;
   for (auto _ : state) {
-    tk::generator::DeckArray deck = tk::generator::shuffled_deck(seed);
+    tk::DeckArray deck = tk::shuffled_deck(seed);
     benchmark::DoNotOptimize(deck);
     seed = seed < 32768 ? seed + 1 : 1;
   }

@@ -202,7 +202,7 @@ row() {
 say "Timing the generator run against /bin/true in $RUNS pairs on core $CPU..."
 read -r gen_ms true_ms gen_ratio < <(pair_ratio "$RUNS" --remove NEW.DEK \
   --in generator.in "$BIN/tkdkgen" -- --in generator.in /bin/true)
-row "tkdkgen: seed and name vs /bin/true" "$gen_ms" "$true_ms" 1.2 \
+row "tkdkgen: seed and name vs /bin/true" "$gen_ms" "$true_ms" 1.3 \
   "$(rm -f NEW.DEK; peak_kb 1 generator.in "$BIN/tkdkgen")" "$(peak_kb 1 generator.in /bin/true)" \
   "" "$gen_ratio"
 

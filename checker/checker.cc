@@ -8,16 +8,16 @@
 #include "checker/cross_check.h"
 #include "checker/deck_check.h"
 #include "common/arguments.h"
-#include "common/console.h"
+#include "common/console/console.h"
+#include "common/console/text_file.h"
 #include "common/error.h"
 #include "common/platform/files.h"
-#include "common/text_file.h"
 
 namespace tk::checker {
 
 namespace {
 
-constexpr std::string_view kProgram = "tkdkcheck";
+constexpr std::string_view kProgram = kHelp.name;
 constexpr int kNewChannel = 1;
 
 // Report lines are wrapped to fit this width, as in a mail or a manual page; the last line,
@@ -67,9 +67,9 @@ struct Command {
 
 CheckerRun usage_error(const std::string& problem) {
   CheckerRun run;
-  run.error_output = std::string(kProgram) + ": " + problem + "\n" + usage_text(kProgram) +
+  run.error_output = std::string(kProgram) + ": " + problem + "\n" + std::string(kHelp.usage) +
                      "More: " + std::string(kProgram) + " --help\n";
-  run.status = kCannotCheck;
+  run.status = kExitCannotCheck;
   return run;
 }
 
@@ -136,15 +136,15 @@ CheckerRun check_one(const std::string& path) {
   switch (report.verdict) {
     case Verdict::kCannotCheck:
       run.output += cannot_check(report) + ".\n";
-      run.status = kCannotCheck;
+      run.status = kExitCannotCheck;
       break;
     case Verdict::kPasses:
       run.output += path + " passes: " + deck_of(report) + " less the cards played.\n";
-      run.status = kPassed;
+      run.status = kExitPassed;
       break;
     case Verdict::kDiffers:
       run.output += path + " fails: it differs from " + deck_of(report) + ".\n";
-      run.status = kDiffered;
+      run.status = kExitDiffered;
       break;
   }
   return run;
@@ -176,7 +176,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   for (const DeckReport* report : {&first, &second}) {
     if (report->verdict != Verdict::kCannotCheck) continue;
     run.output += both + " cannot be compared: " + cannot_check(*report) + ".\n";
-    run.status = kCannotCheck;
+    run.status = kExitCannotCheck;
     return run;
   }
 
@@ -234,7 +234,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
                                           : failing.front() + " fails its check";
   if (in_step && failing.empty()) {
     run.output += both + " pass and are in step.\n";
-    run.status = kPassed;
+    run.status = kExitPassed;
     return run;
   }
   if (in_step) {
@@ -244,7 +244,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   } else {
     run.output += both + " are out of step, and " + fails + ".\n";
   }
-  run.status = kDiffered;
+  run.status = kExitDiffered;
   return run;
 }
 
@@ -264,7 +264,7 @@ bool name_fits(const std::string& given, const std::string& name) {
 CheckerRun repair(const std::string& deck_path, const std::string& new_path,
                   const std::optional<std::string>& given_name) {
   CheckerRun run;
-  run.status = kCannotCheck;
+  run.status = kExitCannotCheck;
   const std::string target = new_path;
   // NEW is made first, and only if nothing of that name exists, not even a link; whatever
   // keeps the repair from being written removes it again.
@@ -288,7 +288,7 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path,
                        ? std::string("the deck has no File Name line to repair")
                        : "a repair does not undo " + report.unrepairable_lines) +
                   ".\n";
-    run.status = kDiffered;
+    run.status = kExitDiffered;
     return run;
   }
   // The name's bytes stay as they are, unless the player gives the name they stand for.
@@ -296,13 +296,13 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path,
   if (!name_fits(name, *report.name)) {
     run.output += target + " is not written: no mail program makes the name " + *report.name +
                   " of " + name + ".\n";
-    run.status = kDiffered;
+    run.status = kExitDiffered;
     return run;
   }
   if (name.empty()) {
     run.output += target + " is not written: the File Name line names no file; --name NAME" +
                   " gives the agreed name.\n";
-    run.status = kDiffered;
+    run.status = kExitDiffered;
     return run;
   }
   try {
@@ -314,7 +314,7 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path,
   }
   unfinished.keep();
   run.output += target + " is written: " + deck_of(report) + " less the cards played.\n";
-  run.status = kPassed;
+  run.status = kExitPassed;
   return run;
 }
 

@@ -14,10 +14,10 @@
 
 #include "checker/checker.h"
 #include "checker/deck_check.h"
-#include "common/console.h"
-#include "common/deck_file.h"
-#include "generator/catalogue.h"
-#include "generator/shuffle.h"
+#include "common/console/console.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/deck_file.h"
+#include "common/deck/shuffle.h"
 #include "tests/deck_lines.h"
 #include "tests/fake_console_io.h"
 #include "tests/run_program.h"
@@ -46,7 +46,7 @@ TEST(CheckerPosix, RepairNeverWritesThroughALinkThatPointsNowhere) {
   RunResult result = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
 
   EXPECT_EQ(result.output, "LINK exists already, and a repair never writes over a file.\n");
-  EXPECT_EQ(result.status, kCannotCheck);
+  EXPECT_EQ(result.status, kExitCannotCheck);
   EXPECT_FALSE(folder.exists("nowhere"));
   EXPECT_EQ(folder.read("MAILED.DEK"), lines);
 }
@@ -85,14 +85,14 @@ TEST(CheckerPosix, NamesTypedWithBlanksAtTheirEndsOrWithACrReadBackWhole) {
 
     RunResult result = check(folder, {c.name});
     EXPECT_EQ(result.output, passed(c.name, c.name)) << c.typed;
-    EXPECT_EQ(result.status, kPassed) << c.typed;
+    EXPECT_EQ(result.status, kExitPassed) << c.typed;
 
     folder.write("COPY.DEK", deck);
     RunResult compared = check(folder, {c.name, "COPY.DEK"});
     EXPECT_EQ(compared.output.substr(compared.output.rfind('\n', compared.output.size() - 2) + 1),
               c.name + " and COPY.DEK pass and are in step.\n")
         << c.typed;
-    EXPECT_EQ(compared.status, kPassed) << c.typed;
+    EXPECT_EQ(compared.status, kExitPassed) << c.typed;
 
     std::string stripped;
     for (std::string line : tk::testing::lines_of(deck)) {
@@ -100,7 +100,7 @@ TEST(CheckerPosix, NamesTypedWithBlanksAtTheirEndsOrWithACrReadBackWhole) {
     }
     folder.write("STRIPPED.DEK", stripped);
     RunResult repaired = check(folder, {"--repair", "--name", c.name, "STRIPPED.DEK", "NEW.DEK"});
-    EXPECT_EQ(repaired.status, kPassed) << c.typed << repaired.output;
+    EXPECT_EQ(repaired.status, kExitPassed) << c.typed << repaired.output;
     EXPECT_EQ(folder.read("NEW.DEK"), deck) << c.typed;
   }
 }
@@ -119,7 +119,7 @@ TEST(CheckerPosix, ADeckComparedWithItselfThroughLinksIsOneFile) {
                                "Comparison of HARD.DEK and LINK.DEK:\n  note: HARD.DEK and LINK.DEK"
                                " are one file: the comparison says nothing\n    about the other"
                                " player's deck\nHARD.DEK and LINK.DEK pass and are in step.\n");
-  EXPECT_EQ(result.status, kPassed);
+  EXPECT_EQ(result.status, kExitPassed);
 }
 
 // A report that never reaches its reader proves nothing: with standard output closed, as with
@@ -133,7 +133,7 @@ TEST(CheckerPosix, AReportThatCannotBeWrittenIsExitTwo) {
                           " 2>error.txt";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << redirect;
-    EXPECT_EQ(WEXITSTATUS(status), kCannotCheck) << redirect;
+    EXPECT_EQ(WEXITSTATUS(status), kExitCannotCheck) << redirect;
     EXPECT_EQ(folder.read("error.txt"), "tkdkcheck: cannot write to standard output\n") << redirect;
   }
 }
@@ -226,13 +226,11 @@ TEST(CheckerPosix, EveryDeckTheGeneratorsWriterMakesPasses) {
   for (std::size_t i = 0; i < std::max(names.size(), seeds.size()) * 2; ++i) {
     const std::string& name = names[i % names.size()];
     // The generator shuffles with the number that its text stands for, as it records it.
-    double seed = generator::recorded_seed(seeds[(i * 7) % seeds.size()]);
-    if (!generator::is_seed(seed)) continue;
+    double seed = recorded_seed(seeds[(i * 7) % seeds.size()]);
+    if (!is_seed(seed)) continue;
     FakeConsoleIo io;
     Console console(io);
-    write_deck_file(console, name, seed,
-                    generator::position_numbers(generator::shuffled_deck(seed)),
-                    generator::catalogue());
+    write_deck_file(console, name, seed, position_numbers(shuffled_deck(seed)), catalogue());
     const std::string written = folder.read(name);
 
     DeckReport report = check_deck_file(name);

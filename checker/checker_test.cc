@@ -127,7 +127,7 @@ TEST(Checker, ADeckTheRealDeleterPlayedPassesAndListsThoseCards) {
 
   EXPECT_EQ(result.output, header(kDeck) + kPlayed + passes(kDeck));
   EXPECT_EQ(result.error_output, "");
-  EXPECT_EQ(result.status, kPassed);
+  EXPECT_EQ(result.status, kExitPassed);
   // The generated deck, unplayed.
   folder.write("FULL.DEK", generated_deck());
   EXPECT_EQ(check(folder, {"FULL.DEK"}).output,
@@ -169,17 +169,17 @@ TEST_P(CheckerDamage, IsNamedAndRepairedOnlyWhereAMailProgramDidIt) {
 
   RunResult checked = check(folder, {"DAMAGED.DEK"});
   EXPECT_EQ(checked.output,
-            report + (c.status == kPassed ? passes("DAMAGED.DEK") : fails("DAMAGED.DEK")));
+            report + (c.status == kExitPassed ? passes("DAMAGED.DEK") : fails("DAMAGED.DEK")));
   EXPECT_EQ(checked.status, c.status);
 
   RunResult repaired = check(folder, {"--repair", "DAMAGED.DEK", "NEW.DEK"});
   EXPECT_EQ(repaired.output, report + c.repair);
   EXPECT_EQ(folder.read("DAMAGED.DEK"), damaged);
   if (c.repair == kRepaired) {
-    EXPECT_EQ(repaired.status, kPassed);
+    EXPECT_EQ(repaired.status, kExitPassed);
     EXPECT_EQ(folder.read("NEW.DEK"), played_deck());
   } else {
-    EXPECT_EQ(repaired.status, kDiffered);
+    EXPECT_EQ(repaired.status, kExitDiffered);
     EXPECT_FALSE(folder.exists("NEW.DEK"));
   }
 }
@@ -191,11 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
     MailDamage, CheckerDamage,
     ::testing::Values(
         DamageCase{"LineFeedsOnly", [](auto lines) { return joined(lines, "\n"); },
-                   "Notes (1):\n  every line ends in LF instead of CR LF" + kLineEndsNote, kPassed,
-                   kRepaired},
+                   "Notes (1):\n  every line ends in LF instead of CR LF" + kLineEndsNote,
+                   kExitPassed, kRepaired},
         DamageCase{"CarriageReturnsOnly", [](auto lines) { return joined(lines, "\r"); },
-                   "Notes (1):\n  every line ends in CR instead of CR LF" + kLineEndsNote, kPassed,
-                   kRepaired},
+                   "Notes (1):\n  every line ends in CR instead of CR LF" + kLineEndsNote,
+                   kExitPassed, kRepaired},
         DamageCase{"MixedLineEnds",
                    [](auto lines) {
                      std::string bytes;
@@ -207,28 +207,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "Notes (1):\n  the line ends are mixed: 56 CR LF, 56 LF, 56 CR (a mail"
                    " program's text\n    path does this): the deck is whole, but its checksum"
                    " differs\n",
-                   kPassed, kRepaired},
+                   kExitPassed, kRepaired},
         DamageCase{"NoLineEndAfterTheLastLine",
                    [](auto lines) {
                      std::string bytes = joined(lines, "\r\n");
                      return bytes.substr(0, bytes.size() - 2);
                    },
-                   "Notes (1):\n  line 168: the last line has no line end" + kLineEndsNote, kPassed,
-                   kRepaired},
+                   "Notes (1):\n  line 168: the last line has no line end" + kLineEndsNote,
+                   kExitPassed, kRepaired},
         DamageCase{"CarriageReturnCarriageReturnLineFeed",
                    [](auto lines) { return joined(lines, "\r\r\n"); },
                    "Differences (1):\n  every line ends in CR CR LF, which reads as an empty line"
                    " after every\n    line (an SMTP client does this)\n",
-                   kDiffered, kRepaired},
+                   kExitDiffered, kRepaired},
         DamageCase{"EveryLineEndDoubled", [](auto lines) { return joined(lines, "\r\n\r\n"); },
                    "Differences (1):\n  an empty line follows every line of the deck (a mail"
                    " program doubled\n    the line ends)\n",
-                   kDiffered, kRepaired},
+                   kExitDiffered, kRepaired},
         DamageCase{"ALineFeedAddedAtTheEnd",
                    [](auto lines) { return joined(lines, "\r\n") + "\n"; },
                    "Differences (1):\n  line 169: an extra line end at the end of the file (a"
                    " mail extractor\n    adds one)\n",
-                   kDiffered, kRepaired},
+                   kExitDiffered, kRepaired},
         DamageCase{"TrailingBlanksStripped", edited([](auto& lines) {
                      for (auto& line : lines) line = stripped(line);
                    }),
@@ -236,20 +236,20 @@ INSTANTIATE_TEST_SUITE_P(
                    " line is gone\n    (decoding format=flowed does this)\n"
                    "Notes (1):\n  the name may have ended in blanks that went with the others; "
                    "tkdkcheck\n    --repair --name NAME writes the agreed name\n",
-                   kDiffered, kRepaired},
+                   kExitDiffered, kRepaired},
         DamageCase{"SomeTrailingBlanksStripped", edited([](auto& lines) {
                      lines[9] = stripped(lines[9]);
                      lines[10] = stripped(lines[10]);
                    }),
                    "Differences (1):\n  lines 10-11: the trailing blank is gone (decoding"
                    " format=flowed does\n    this)\n",
-                   kDiffered, kRepaired},
+                   kExitDiffered, kRepaired},
         DamageCase{"QuotedByAReply", edited([](auto& lines) {
                      for (auto& line : lines) line = "> " + line;
                    }),
                    "Differences (1):\n  every line of the deck is quoted with \">\" (a reply does"
                    " this), so\n    tkdkview and tkdkdel find no card line in it\n",
-                   kDiffered, kRepaired},
+                   kExitDiffered, kRepaired},
         // A quoted empty line often loses its blank, and a flowed decoder strips the rest.
         DamageCase{"QuotedAndStripped", edited([](auto& lines) {
                      for (auto& line : lines) line = stripped("> " + line);
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                    " format=flowed does this)\n"
                    "Notes (1):\n  the name may have ended in blanks that went with the others; "
                    "tkdkcheck\n    --repair --name NAME writes the agreed name\n",
-                   kDiffered, kRepaired},
+                   kExitDiffered, kRepaired},
         // Neither is CR LF, so each line ends in one of the two.
         DamageCase{"LineFeedsAndCarriageReturnsMixed",
                    [](auto lines) {
@@ -272,25 +272,25 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "Notes (1):\n  the line ends are mixed: 84 LF, 84 CR (a mail program's text path"
                    " does\n    this): the deck is whole, but its checksum differs\n",
-                   kPassed, kRepaired},
+                   kExitPassed, kRepaired},
         DamageCase{"ByteOrderMarkBeforeTheFirstLine",
                    [](auto lines) { return "\xEF\xBB\xBF" + joined(lines, "\r\n"); },
                    "Differences (1):\n  line 1 begins with a UTF-8 byte order mark (the bytes EF"
                    " BB BF that an\n    editor or a mail program puts before a text)\n",
-                   kDiffered, kRepaired},
+                   kExitDiffered, kRepaired},
         DamageCase{"ReWrappedByFoldAt72Columns",
                    [](auto lines) { return joined(folded(lines), "\r\n"); },
                    "Differences (1):\n  lines 2-325: lines of the deck broken in two at a blank"
                    " to fit 72\n    columns (fold -s or a mail program that wraps long lines"
                    " does this)\n",
-                   kDiffered, refused("lines 2-325")},
+                   kExitDiffered, refused("lines 2-325")},
         DamageCase{"JoinedByAFlowedDecoder",
                    [](auto lines) { return joined(flowed(lines), "\r\n"); },
                    "Differences (2):\n  line 4: the lines of 160 cards, A1H to A162H, joined into"
                    " one\n    (decoding format=flowed joins a line that ends in a blank with the"
                    "\n    next)\n  line 5: the empty line after the cards is missing before this"
                    " line\n",
-                   kDiffered, refused("lines 4-5")},
+                   kExitDiffered, refused("lines 4-5")},
         DamageCase{"InAMailWithItsHeadersAndASignature",
                    [](auto lines) {
                      return "From: one@example.org\r\nSubject: our deck\r\n\r\n" +
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (2):\n  lines 1-3 stand before the deck (mail headers or a"
                    " reply's own lines)\n  lines 172-173 stand after the deck (mail headers or a"
                    " reply's own\n    lines)\n",
-                   kDiffered, kRepaired},
+                   kExitDiffered, kRepaired},
         // Each card line ends in a blank, which format=flowed reads as a soft line break: the
         // card lines become one paragraph, wrapped anew at 72 columns.
         DamageCase{"CardLinesJoinedAndRewrapped", edited([](auto& lines) {
@@ -321,8 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (1):\n  lines 4-178: card lines joined and re-wrapped, so that"
                    " card numbers\n    stand beside other positions (a flowed reply does"
                    " this)\n",
-                   kDiffered, refused("lines 4-178")}),
-    [](const auto& info) { return std::string(info.param.name); });
+                   kExitDiffered, refused("lines 4-178")}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     HandEdits, CheckerDamage,
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                    edited([](auto& lines) { lines[3] = "281" + lines[3].substr(3); }),
                    "Differences (1):\n  line 4: card A1H stands at position 281; the deck has it"
                    " at 280\n",
-                   kDiffered, refused("line 4")},
+                   kExitDiffered, refused("line 4")},
         DamageCase{"TwoPositionsSwapped", edited([](auto& lines) {
                      std::string first = lines[3].substr(0, 3);
                      lines[3] = lines[4].substr(0, 3) + lines[3].substr(3);
@@ -339,65 +339,65 @@ INSTANTIATE_TEST_SUITE_P(
                    }),
                    "Differences (2):\n  line 4: card A1H stands at position 339; the deck has it"
                    " at 280\n  line 5: card A2H stands at position 280; the deck has it at 339\n",
-                   kDiffered, refused("lines 4-5")},
+                   kExitDiffered, refused("lines 4-5")},
         DamageCase{"CardTextChanged", edited([](auto& lines) { lines[3].replace(35, 2, "-6"); }),
                    "Differences (1):\n  line 4: the line of card A1H changed at column 36:"
                    " expected\n    \"...       6  (  1  1  1...\", found \"...      -6  (  1"
                    "  1  1...\"\n",
-                   kDiffered, refused("line 4")},
+                   kExitDiffered, refused("line 4")},
         DamageCase{"CardLineAdded",
                    edited([](auto& lines) { lines.insert(lines.begin() + 50, "999 Fire 9/99"); }),
                    "Differences (1):\n  line 51: a card line added inside the deck: \"999 Fire"
                    " 9/99\"\n",
-                   kDiffered, refused("line 51")},
+                   kExitDiffered, refused("line 51")},
         DamageCase{"CardLineDoubled",
                    edited([](auto& lines) { lines.insert(lines.begin() + 20, lines[19]); }),
                    "Differences (1):\n  line 21: the line of card A18H is doubled (first on line"
                    " 20)\n",
-                   kDiffered, refused("line 21")},
+                   kExitDiffered, refused("line 21")},
         DamageCase{"CardLinesOutOfOrder",
                    edited([](auto& lines) { std::swap(lines[30], lines[31]); }),
                    "Differences (1):\n  line 31: the line of card A30H is out of order\n",
-                   kDiffered, refused("line 31")},
+                   kExitDiffered, refused("line 31")},
         DamageCase{"ColumnHeaderChanged",
                    edited([](auto& lines) { lines[1].replace(4, 4, "Kind"); }),
                    "Differences (1):\n  line 2: the column header changed at column 5: expected"
                    "\n    \"PN  Type            ...\", found \"PN  Kind            ...\"\n",
-                   kDiffered, refused("line 2")},
+                   kExitDiffered, refused("line 2")},
         DamageCase{"RuleLineGone", edited([](auto& lines) { lines.erase(lines.begin() + 2); }),
                    "Differences (1):\n  line 3: the rule line is missing before this line\n",
-                   kDiffered, refused("line 3")},
+                   kExitDiffered, refused("line 3")},
         DamageCase{"MagicLineChanged", edited([](auto& lines) { lines[164] = "xxCoTkDeCkyy"; }),
                    "Differences (1):\n  line 165: the line CoTkDeCk changed at column 1:"
                    " expected \"CoTkDeCk\",\n    found \"xxCoTkDeCkyy\"\n",
-                   kDiffered, refused("line 165")},
+                   kExitDiffered, refused("line 165")},
         DamageCase{"FileNameLineChanged",
                    edited([](auto& lines) { lines[166] = "File Name = GAME1.DEK"; }),
                    "Differences (1):\n  line 167: the File Name line changed at column 13:"
                    " expected\n    \"...ame =   GAME1.DEK\", found \"...ame = GAME1.DEK\"\n",
-                   kDiffered, refused("line 167")},
+                   kExitDiffered, refused("line 167")},
         DamageCase{"NumberLineChanged", edited([](auto& lines) { lines[167] = "Number = 1.0"; }),
                    "Differences (1):\n  line 168: the Number line changed at column 10:"
                    " expected\n    \"...ber =       1 \", found \"...ber = 1.0\"\n",
-                   kDiffered, refused("line 168")},
+                   kExitDiffered, refused("line 168")},
         DamageCase{"TextLineAdded",
                    edited([](auto& lines) { lines.insert(lines.begin() + 100, "my card!"); }),
                    "Differences (1):\n  line 101: a line added inside the deck: \"my card!\"\n",
-                   kDiffered, refused("line 101")},
+                   kExitDiffered, refused("line 101")},
         DamageCase{"EmptyLineAdded",
                    edited([](auto& lines) { lines.insert(lines.begin() + 100, ""); }),
-                   "Differences (1):\n  line 101: an empty line added inside the deck\n", kDiffered,
-                   refused("line 101")},
+                   "Differences (1):\n  line 101: an empty line added inside the deck\n",
+                   kExitDiffered, refused("line 101")},
         DamageCase{"NulByte", edited([](auto& lines) { lines[9].insert(20, 1, '\0'); }),
                    "Differences (1):\n  line 10 holds NUL bytes, which tkdkview and tkdkdel"
                    " skip\n",
-                   kDiffered, refused("line 10")},
+                   kExitDiffered, refused("line 10")},
         // A CR alone ends a line for the readers, so they see the card line as two.
         DamageCase{"CarriageReturnInsideALine",
                    edited([](auto& lines) { lines[9].insert(30, "\r"); }),
                    "Differences (1):\n  line 10: a CR inside the line of card A8H breaks it in"
                    " two, so that\n    tkdkview and tkdkdel read two lines there\n",
-                   kDiffered, refused("lines 10-11")},
+                   kExitDiffered, refused("lines 10-11")},
         // The readers stop at a Ctrl-Z: a deletion would write the deck without the lines after
         // it, its File Name and Number lines among them.
         DamageCase{"CtrlZInsideTheDeck", edited([](auto& lines) { lines[164] += "\x1a"; }),
@@ -405,11 +405,11 @@ INSTANTIATE_TEST_SUITE_P(
                    " \"...TkDeCk\",\n    found \"...TkDeCk\x1a\"\n  line 165: a Ctrl-Z, where"
                    " tkdkview and tkdkdel stop reading, so that a\n    deletion drops every line"
                    " after it\n",
-                   kDiffered, refused("line 165")},
+                   kExitDiffered, refused("line 165")},
         DamageCase{"CtrlZAtTheEnd", [](auto lines) { return joined(lines, "\r\n") + "\x1a"; },
                    "Differences (1):\n  line 168: a Ctrl-Z ends the text here; nothing after it"
                    " is read\n",
-                   kDiffered, refused("line 168")},
+                   kExitDiffered, refused("line 168")},
         // A hand edit among mail damage still stops the repair.
         DamageCase{"QuotedWithAPositionChanged", edited([](auto& lines) {
                      lines[3] = "281" + lines[3].substr(3);
@@ -418,8 +418,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (2):\n  every line of the deck is quoted with \">\" (a reply"
                    " does this), so\n    tkdkview and tkdkdel find no card line in it\n  line 4:"
                    " card A1H stands at position 281; the deck has it at 280\n",
-                   kDiffered, refused("line 4")}),
-    [](const auto& info) { return std::string(info.param.name); });
+                   kExitDiffered, refused("line 4")}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The cards played are listed by position, whatever their card numbers: A36H lies at 201,
 // before A1H at 280.
@@ -432,7 +432,7 @@ TEST(Checker, CardsPlayedAreListedInPositionOrder) {
   EXPECT_EQ(result.output, header("PLAYED.DEK") +
                                "Cards played (2), in position order:\n  201 A36H\n  280 A1H\n" +
                                passes("PLAYED.DEK"));
-  EXPECT_EQ(result.status, kPassed);
+  EXPECT_EQ(result.status, kExitPassed);
 }
 
 // Only the first differences are listed, and the rest counted; the repair names every line.
@@ -491,7 +491,7 @@ TEST(Checker, FilesItCannotCheckExitWithTwo) {
             " exist.\n"}}) {
     RunResult result = check(folder, {c.file});
     EXPECT_EQ(result.output, c.last) << c.file;
-    EXPECT_EQ(result.status, kCannotCheck) << c.file;
+    EXPECT_EQ(result.status, kExitCannotCheck) << c.file;
   }
 }
 
@@ -503,7 +503,7 @@ TEST(Checker, RepairNeverWritesOverAFile) {
   for (std::string name : {"NEW.DEK", "FOLDER", "DAMAGED.DEK"}) {
     RunResult result = check(folder, {"--repair", "DAMAGED.DEK", name});
     EXPECT_EQ(result.output, name + " exists already, and a repair never writes over a file.\n");
-    EXPECT_EQ(result.status, kCannotCheck);
+    EXPECT_EQ(result.status, kExitCannotCheck);
   }
   EXPECT_EQ(folder.read("NEW.DEK"), "mine");
   EXPECT_EQ(folder.read("DAMAGED.DEK"), joined(lines_of(played_deck()), "\n"));
@@ -511,7 +511,7 @@ TEST(Checker, RepairNeverWritesOverAFile) {
   RunResult missing = check(folder, {"--repair", "MISSING.DEK", "OUT.DEK"});
   EXPECT_EQ(missing.output,
             "MISSING.DEK cannot be checked: it does not exist, so OUT.DEK was not written.\n");
-  EXPECT_EQ(missing.status, kCannotCheck);
+  EXPECT_EQ(missing.status, kExitCannotCheck);
   EXPECT_FALSE(folder.exists("OUT.DEK"));
 }
 
@@ -530,7 +530,7 @@ TEST(Checker, TwoPlayersDecksInStepAndOutOfStep) {
                 "Notes (1):\n  every line ends in LF instead of CR LF" + kLineEndsNote +
                 "Comparison of MINE.DEK and YOURS.DEK:\n  the same number, the same name and the"
                 " same cards played\nMINE.DEK and YOURS.DEK pass and are in step.\n");
-  EXPECT_EQ(in_step.status, kPassed);
+  EXPECT_EQ(in_step.status, kExitPassed);
 
   RunResult behind = check(folder, {"BEHIND.DEK", "MINE.DEK"});
   EXPECT_EQ(behind.output,
@@ -539,7 +539,7 @@ TEST(Checker, TwoPlayersDecksInStepAndOutOfStep) {
                 "Comparison of BEHIND.DEK and MINE.DEK:\n  cards played in MINE.DEK and not in"
                 " BEHIND.DEK (1): 250 A122H\nBEHIND.DEK and MINE.DEK both pass, but they are out"
                 " of step.\n");
-  EXPECT_EQ(behind.status, kDiffered);
+  EXPECT_EQ(behind.status, kExitDiffered);
 
   // The name's letter case is why the two checksums differ; the decks are still in step.
   RunResult cased = check(folder, {"MINE.DEK", "LOWER.DEK"});
@@ -551,7 +551,7 @@ TEST(Checker, TwoPlayersDecksInStepAndOutOfStep) {
                 "Comparison of MINE.DEK and LOWER.DEK:\n  note: the names differ only in letter"
                 " case (GAME1.DEK and game1.dek):\n    that is why the checksums differ, and the"
                 " decks are still in step\nMINE.DEK and LOWER.DEK pass and are in step.\n");
-  EXPECT_EQ(cased.status, kPassed);
+  EXPECT_EQ(cased.status, kExitPassed);
 
   // One file under two names proves nothing about the other player.
   for (auto [other, note] :
@@ -563,14 +563,14 @@ TEST(Checker, TwoPlayersDecksInStepAndOutOfStep) {
                                  ":\n  note: MINE.DEK and " + other + note +
                                  " the other player's deck\nMINE.DEK and " + other +
                                  " pass and are in step.\n");
-    EXPECT_EQ(itself.status, kPassed);
+    EXPECT_EQ(itself.status, kExitPassed);
   }
 
   RunResult gone = check(folder, {"MINE.DEK", "GONE.DEK"});
   EXPECT_EQ(gone.output, header("MINE.DEK") + kPlayed +
                              "MINE.DEK and GONE.DEK cannot be compared: GONE.DEK cannot be"
                              " checked: it does not exist.\n");
-  EXPECT_EQ(gone.status, kCannotCheck);
+  EXPECT_EQ(gone.status, kExitCannotCheck);
 }
 
 // A mail program that sends ISO-8859-1 turns the name's UTF-8 into Latin-1: the deck is honest
@@ -594,21 +594,21 @@ TEST(Checker, ANameWhoseCharacterSetAMailProgramChanged) {
 
   RunResult checked = check(folder, {"ARRIVED.DEK"});
   EXPECT_EQ(checked.output, report + passes("ARRIVED.DEK"));
-  EXPECT_EQ(checked.status, kPassed);
+  EXPECT_EQ(checked.status, kExitPassed);
 
   RunResult kept = check(folder, {"--repair", "ARRIVED.DEK", "KEPT.DEK"});
-  EXPECT_EQ(kept.status, kPassed);
+  EXPECT_EQ(kept.status, kExitPassed);
   EXPECT_EQ(folder.read("KEPT.DEK"), latin1);
   RunResult renamed = check(
       folder, {"--repair", "--name", "\xC3\x84\xC3\x96\xC3\x9C.DEK", "ARRIVED.DEK", "NEW.DEK"});
   EXPECT_EQ(renamed.output, report + kRepaired);
-  EXPECT_EQ(renamed.status, kPassed);
+  EXPECT_EQ(renamed.status, kExitPassed);
   EXPECT_EQ(folder.read("NEW.DEK"), utf8);
   RunResult other = check(folder, {"--repair", "--name", "OTHER.DEK", "ARRIVED.DEK", "NOT.DEK"});
   EXPECT_EQ(other.output, report +
                               "NOT.DEK is not written: no mail program makes the name"
                               " \xC4\xD6\xDC.DEK of OTHER.DEK.\n");
-  EXPECT_EQ(other.status, kDiffered);
+  EXPECT_EQ(other.status, kExitDiffered);
   EXPECT_FALSE(folder.exists("NOT.DEK"));
 
   RunResult compared = check(folder, {"SENT.DEK", "ARRIVED.DEK"});
@@ -619,7 +619,7 @@ TEST(Checker, ANameWhoseCharacterSetAMailProgramChanged) {
                 " character set (\xC3\x84\xC3\x96\xC3\x9C.DEK and\n    \xC4\xD6\xDC.DEK): a mail"
                 " program changed it, and the decks are still in step\nSENT.DEK and"
                 " ARRIVED.DEK pass and are in step.\n");
-  EXPECT_EQ(compared.status, kPassed);
+  EXPECT_EQ(compared.status, kExitPassed);
 }
 
 // A deleter run cut off after its log took the key leaves the card in the deck; a card that
@@ -649,7 +649,7 @@ TEST(Checker, DeletionLogAndBackupTellOfCardsThatLeftWithoutTheDeleter) {
                 " which is gone from\n    the deck and not in play/cardnum.del: it left without"
                 " tkdkdel\n" +
                 passes(deck));
-  EXPECT_EQ(result.status, kPassed);
+  EXPECT_EQ(result.status, kExitPassed);
 }
 
 TEST(Checker, WrongCommandLinesGiveTheUsageAndTwo) {
@@ -674,7 +674,7 @@ TEST(Checker, WrongCommandLinesGiveTheUsageAndTwo) {
     RunResult result = check(folder, c.arguments);
     EXPECT_EQ(result.error_output, "tkdkcheck: " + c.problem + "\n" + usage) << c.problem;
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.status, kCannotCheck);
+    EXPECT_EQ(result.status, kExitCannotCheck);
   }
   // After "--", a name that begins with a hyphen is a file.
   RunResult named = check(folder, {"--", "-x.dek"});

@@ -8,19 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "common/card_reference.h"
+#include "common/console/text_file.h"
+#include "common/deck/card_reference.h"
+#include "common/deck/deletion_log.h"
 #include "common/error.h"
 #include "common/platform/files.h"
-#include "common/text_file.h"
 
 namespace tk::checker {
 
 namespace {
 
 constexpr int kLogChannel = 3;
-constexpr std::string_view kLogName = "cardnum.del";
-constexpr std::string_view kBackupName = "zolddeck.bak";
-constexpr std::string_view kLogHeader = "Cards Removed from ";
 
 std::string base_name(const std::string& path) {
   std::string::size_type slash = path.find_last_of('/');
@@ -62,8 +60,8 @@ std::optional<std::vector<LogKey>> log_keys(const std::string& path,
     files.open(path, FileMode::kInput, kLogChannel);
     if (files.at_end_of_file(kLogChannel)) return std::nullopt;
     std::string first = files.read_line(kLogChannel);
-    if (first.rfind(kLogHeader, 0) != 0 ||
-        !names(without_dot_steps(first.substr(kLogHeader.size())))) {
+    if (first.rfind(kDeletionLogHeader, 0) != 0 ||
+        !names(without_dot_steps(first.substr(kDeletionLogHeader.size())))) {
       return std::nullopt;
     }
     std::vector<LogKey> keys;
@@ -84,7 +82,7 @@ std::vector<FolderFiles> deleter_files(const std::string& deck) {
   const std::string folder = platform::folder_of(deck);
   std::vector<FolderFiles> found;
   auto look = [&](const std::string& where, const std::function<bool(const std::string&)>& names) {
-    FolderFiles files{in_folder(where, kLogName), in_folder(where, kBackupName), {}};
+    FolderFiles files{in_folder(where, kDeletionLog), in_folder(where, kBackupFile), {}};
     if (std::optional<std::vector<LogKey>> keys = log_keys(files.log, names)) {
       files.keys = std::move(*keys);
       found.push_back(std::move(files));

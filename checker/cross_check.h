@@ -9,11 +9,11 @@
 namespace tk::checker {
 
 /// Adds to `report` the notes that the deleter's log and backup give.
+/// They are looked for in the deck file's folder, where the log names the deck file without its
+/// folder, and in the current folder, where it names it as given: a card a log lists that is
+/// still in the deck, and a card of a backup that is gone from the deck although no log lists
+/// it. Files that are missing, cannot be read or name another deck file add nothing.
 void cross_check(DeckReport& report);
-// They are looked for in the deck file's folder, where the log names the deck file without its
-// folder, and in the current folder, where it names it as given: a card a log lists that is
-// still in the deck, and a card of a backup that is gone from the deck although no log lists
-// it. Files that are missing, cannot be read or name another deck file add nothing.
 
 }  // namespace tk::checker
 

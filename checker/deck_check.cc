@@ -13,30 +13,18 @@
 #include <unordered_map>
 
 #include "checker/line_reader.h"
-#include "common/answer.h"
-#include "common/byte_search.h"
-#include "common/card_reference.h"
+#include "common/console/answer.h"
+#include "common/console/byte_search.h"
+#include "common/console/number_text.h"
+#include "common/console/utf8.h"
+#include "common/deck/card_reference.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/shuffle.h"
 #include "common/error.h"
-#include "common/number_text.h"
-#include "common/utf8.h"
-#include "generator/catalogue.h"
-#include "generator/shuffle.h"
 
 namespace tk::checker {
 
 namespace {
-
-// The generator's deck line by line (0-based): card c stands at kFirstCard + c - 1.
-constexpr int kLineOne = 0;
-constexpr int kHeader = 1;
-constexpr int kRule = 2;
-constexpr int kFirstCard = 3;
-constexpr int kEmptyAfterCards = kFirstCard + kCardCount;
-constexpr int kMagicLine = kEmptyAfterCards + 1;
-constexpr int kEmptyAfterMagic = kMagicLine + 1;
-constexpr int kFileNameLine = kEmptyAfterMagic + 1;
-constexpr int kNumberLine = kFileNameLine + 1;
-constexpr int kDeckLines = kNumberLine + 1;
 
 // How many line ranges a finding lists before it says how many more there are.
 constexpr std::size_t kListedRanges = 8;
@@ -53,15 +41,15 @@ constexpr std::string_view kMailLines = "mail headers or a reply's own lines";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool is_card_index(int index) {
-  return index >= kFirstCard && index < kEmptyAfterCards;
+  return index >= kFirstCardLine && index < kEmptyAfterCardsLine;
 }
 
 int card_at(int index) {
-  return index - kFirstCard + 1;
+  return index - kFirstCardLine + 1;
 }
 
 int index_of_card(int card) {
-  return kFirstCard + card - 1;
+  return kFirstCardLine + card - 1;
 }
 
 std::string_view trim_end(std::string_view text) {
@@ -120,8 +108,7 @@ std::optional<std::string_view> labelled_value(std::string_view line, std::strin
 
 // What the deck file writer puts before the name: "File Name =" and the blanks up to its zone.
 const std::string& name_prefix() {
-  static const std::string prefix =
-      deck_file_line(kFileNameLine, "", 1, {}, generator::catalogue());
+  static const std::string prefix = deck_file_line(kFileNameLine, "", 1, {}, catalogue());
   return prefix;
 }
 
@@ -267,7 +254,7 @@ Identity read_identity(const std::string& path) {
   identity.number_line = number.line_text;
   NumberAnswer value = parse_number_answer(number.value);
   // Only a number that the generator takes as a seed makes a deck to compare with.
-  if (value.status == NumberStatus::kOk && generator::is_seed(value.value)) {
+  if (value.status == NumberStatus::kOk && is_seed(value.value)) {
     identity.seed = value.value;
     identity.number = std::string(trim_blanks(number_text(value.value)));
   }
@@ -526,17 +513,17 @@ namespace {
 
 std::string line_name(int index) {
   switch (index) {
-    case kLineOne:
+    case kEmptyFirstLine:
       return "the empty line before the column header";
-    case kHeader:
+    case kHeaderLine:
       return "the column header";
-    case kRule:
+    case kRuleLine:
       return "the rule line";
-    case kEmptyAfterCards:
+    case kEmptyAfterCardsLine:
       return "the empty line after the cards";
     case kMagicLine:
       return "the line " + std::string(kMagicText);
-    case kEmptyAfterMagic:
+    case kEmptyAfterMagicLine:
       return "the empty line after " + std::string(kMagicText);
     case kFileNameLine:
       return "the File Name line";
@@ -620,7 +607,7 @@ class Classifier {
 
 Classifier::Classifier(const DeckReport& report)
     : expected_(report.expected.lines), has_name_(report.name.has_value()) {
-  for (int index = 0; index < kDeckLines; ++index) {
+  for (int index = 0; index < kDeckFileLines; ++index) {
     const std::string& line = expected_[index];
     longest_ = std::max(longest_, line.size());
     // Without a name there is no File Name line to find.
@@ -811,7 +798,8 @@ struct Candidate {
 };
 
 // The deck's own lines that are not card lines and may be found between the lines around them.
-constexpr std::array<int, 4> kInnerLines = {kHeader, kRule, kEmptyAfterCards, kEmptyAfterMagic};
+constexpr std::array<int, 4> kInnerLines = {kHeaderLine, kRuleLine, kEmptyAfterCardsLine,
+                                            kEmptyAfterMagicLine};
 
 // Before the first line of the deck in its place, no more than this many lines can be its own.
 constexpr std::size_t kLeadWindow = 16;
@@ -878,14 +866,14 @@ class Check {
 
   // What the first reading finds.
   int count_ = 0;
-  std::array<int, kDeckLines> first_seen_{};
+  std::array<int, kDeckFileLines> first_seen_{};
   std::vector<Candidate> candidates_;
   int empty_run_ = 0;
   std::array<int, 2> non_empty_{-1, -1};
   int awaiting_ = -1;  // the candidate whose non_empty waits for the line after it
 
   // Where the deck's lines stand.
-  std::array<int, kDeckLines> in_order_{};
+  std::array<int, kDeckFileLines> in_order_{};
   int first_ = -1;  // the first and last lines of the deck's own lines in order
   int last_ = -1;
   int first_key_ = -1;  // the key of the line at first_
@@ -1056,7 +1044,7 @@ int Check::line_before(int index) const {
 }
 
 int Check::line_after(int index) const {
-  for (int key = index + 1; key < kDeckLines; ++key) {
+  for (int key = index + 1; key < kDeckFileLines; ++key) {
     if (in_order_[key] >= 0) return in_order_[key];
   }
   return count_;
@@ -1586,10 +1574,10 @@ void Check::run() {
 
 ExpectedDeck expected_deck(double seed, const std::string& name) {
   ExpectedDeck deck;
-  deck.positions = generator::position_numbers(generator::shuffled_deck(seed));
+  deck.positions = position_numbers(shuffled_deck(seed));
   // The deck file writer's own lines.
   for (int index = 0; index < kDeckFileLines; ++index) {
-    deck.lines.push_back(deck_file_line(index, name, seed, deck.positions, generator::catalogue()));
+    deck.lines.push_back(deck_file_line(index, name, seed, deck.positions, catalogue()));
   }
   return deck;
 }

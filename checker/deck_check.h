@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/deck_file.h"
+#include "common/deck/deck_file.h"
 
 namespace tk::checker {
 
@@ -88,10 +88,10 @@ struct DeckReport {
 DeckReport check_deck_file(const std::string& path);
 
 /// The cards of `report`'s deck whose lines the file `path` holds, when it is the same deck.
+/// Quote marks and trailing blanks aside. The same deck has the Number and File Name lines of
+/// `report`; nothing comes back for another one, or for a file that cannot be read.
 std::optional<std::array<bool, kCardCount>> cards_of_same_deck(const std::string& path,
                                                                const DeckReport& report);
-// Quote marks and trailing blanks aside. The same deck has the Number and File Name lines of
-// `report`; nothing comes back for another one, or for a file that cannot be read.
 
 /// True when every difference of `report` can be undone by a repair.
 bool repairable(const DeckReport& report);

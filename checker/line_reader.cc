@@ -3,7 +3,7 @@
 
 #include "checker/line_reader.h"
 
-#include "common/byte_search.h"
+#include "common/console/byte_search.h"
 #include "common/error.h"
 
 namespace tk::checker {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/console/text_file.h"
 #include "common/platform/files.h"
-#include "common/text_file.h"
 
 namespace tk::checker {
 
@@ -19,13 +19,13 @@ namespace tk::checker {
 class LineReader {
  public:
   /// Opens `path` when it reaches a regular file; false otherwise (a device, a fifo, a folder).
-  /// Raises the numbered error of a file that cannot be opened.
+  /// Raises the numbered error of a file that cannot be opened. The open does not wait, so a
+  /// fifo is turned down and never holds the checker.
   bool open(const std::string& path);
-  // The open does not wait, so a fifo is turned down and never holds the checker.
 
   /// Reads the next line; false at the end of the file. Raises 5 for a line over 32767 bytes.
+  /// A Ctrl-Z is a byte of its line, unless it is the file's last byte: that one ends the text.
   bool next();
-  // A Ctrl-Z is a byte of its line, unless it is the file's last byte: that one ends the text.
   /// The line that next read, without its line end and its NUL bytes; valid until next().
   std::string_view text() const { return text_; }
   /// What ended that line.

@@ -6,8 +6,8 @@
 
 #include "checker/checker.h"
 #include "common/arguments.h"
-#include "common/console_io.h"
-#include "common/console_io_system.h"
+#include "common/console/console_io.h"
+#include "common/console/system_console.h"
 #include "common/error.h"
 #include "common/platform/files.h"
 
@@ -30,7 +30,8 @@ bool write_shown(StandardStream stream, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> status = tk::take_arguments("tkdkcheck", argc, argv)) return *status;
+  if (std::optional<int> status = tk::take_arguments(tk::checker::kHelp, argc, argv))
+    return *status;
   tk::prepare_process();
   tk::checker::CheckerRun run =
       tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
   if (tk::platform::started_without(StandardStream::kOutput) ||
       !write_shown(StandardStream::kOutput, run.output)) {
     write_shown(StandardStream::kError, "tkdkcheck: cannot write to standard output\n");
-    return tk::checker::kCannotCheck;
+    return tk::checker::kExitCannotCheck;
   }
   return run.status;
 }

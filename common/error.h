@@ -1,8 +1,8 @@
 #ifndef TK_COMMON_ERROR_H_
 #define TK_COMMON_ERROR_H_
 
-// The suite's numbered errors: the table of numbers and messages, the one exception type that
-// carries a number, and the mapping from the system's errno onto the table.
+// The suite's numbered errors: the table of numbers and messages, and the one exception type that
+// carries a number. Which number a system's error code stands for is the platform layer's rule.
 
 #include <exception>
 #include <string>
@@ -68,18 +68,19 @@ inline constexpr NumberedError kErrorTable[] = {
 /// A numbered error: interrupts the current step and goes to the program's error trap.
 class Error : public std::exception {
  public:
-  /// An error with its number and, for a failed system call, the errno that caused it (0 if none).
-  explicit Error(int code, int system_errno = 0) noexcept;
+  /// An error with its number and, for a failed system call, the system's code for the failure
+  /// (errno, or GetLastError on Windows; 0 if none).
+  explicit Error(int code, int system_code = 0) noexcept;
   /// The error's number in the error table.
   int code() const noexcept { return code_; }
-  /// The errno of the failed system call, 0 when the error did not come from one.
-  int system_errno() const noexcept { return system_errno_; }
+  /// The system's code for the failed call, 0 when the error did not come from one.
+  int system_code() const noexcept { return system_code_; }
   /// The table's message for the number, such as "Disk full".
   const char* what() const noexcept override;
 
  private:
   int code_;
-  int system_errno_;
+  int system_code_;
 };
 
 /// The error table's message for a number ("Disk full" for 61); "Unprintable error" when unknown.
@@ -88,11 +89,18 @@ const char* error_message(int code) noexcept;
 /// True when the error table has an entry for `code`.
 bool is_in_error_table(int code) noexcept;
 
-/// The error number for an errno from opening, reading or writing the file `path`.
-int error_code_for_errno(int system_errno, const std::string& path);
-
-/// Raises the numbered error that stands for `system_errno` on `path`.
-[[noreturn]] void throw_system_error(int system_errno, const std::string& path);
+/// Runs `action` where a missing file is expected: false when it raised "File not found" (53),
+/// which the caller then answers itself; true when it ran. Every other error goes on up.
+template <typename Action>
+bool ran_with_file_found(Action&& action) {
+  try {
+    action();
+  } catch (const Error& error) {
+    if (error.code() != kFileNotFound) throw;
+    return false;
+  }
+  return true;
+}
 
 /// Ends the program at once with an exit status, after its stop report has been shown.
 struct Stop {

@@ -1,5 +1,5 @@
-// The numbered errors that only POSIX can bring about on purpose: too many open files under a
-// lowered limit, and each errno the system gives mapped onto the error table.
+// The numbered error that only POSIX can bring about on purpose: too many open files under a
+// lowered limit.
 
 #include "common/error.h"
 
@@ -7,14 +7,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "common/text_file.h"
+#include "common/console/text_file.h"
 #include "tests/run_program.h"
 
 namespace tk {
@@ -55,40 +52,6 @@ TEST(ErrorTest, TooManyOpenFilesAtAnOpen) {
   for (int fd : taken) close(fd);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   EXPECT_EQ(code, kTooManyFiles);
-}
-
-TEST(ErrorTest, ErrnoMapsOntoTheErrorTable) {
-  struct Case {
-    int system_errno;
-    int code;
-  };
-  const std::vector<Case> cases = {
-      {ENOTDIR, kPathNotFound},
-      {EACCES, kPermissionDenied},
-      {EPERM, kPermissionDenied},
-      {EROFS, kPermissionDenied},
-      {ENOSPC, kDiskFull},
-      {EFBIG, kDiskFull},
-      {EDQUOT, kDiskFull},
-      {EISDIR, kPathFileAccessError},
-      {ENAMETOOLONG, kBadFileName},
-      {ELOOP, kBadFileName},
-      {EMFILE, kTooManyFiles},
-      {ENFILE, kTooManyFiles},
-      {EIO, kDeviceIoError},
-      {EBADF, kDeviceIoError},
-      // A name the file system cannot hold (a byte it refuses, a bad sequence) is a bad name.
-      {EINVAL, kBadFileName},
-      {EILSEQ, kBadFileName},
-      // A fifo with no reader, or a device that is not there, cannot be written to now.
-      {ENXIO, kDeviceUnavailable},
-      {ENODEV, kDeviceUnavailable},
-      {ETXTBSY, kPermissionDenied},
-      {ENOMEM, kOutOfMemory},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(error_code_for_errno(c.system_errno, "deck.dek"), c.code) << strerror(c.system_errno);
-  }
 }
 
 }  // namespace

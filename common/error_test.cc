@@ -1,80 +1,51 @@
-// The numbered errors: a missing file told from a missing folder, the errno kept in a raised
-// error, and the messages of the table.
+// The numbered errors: what the table must be (sorted, each number and message once, every
+// message shown).
 
 #include "common/error.h"
 
-#include <cerrno>
-#include <cstring>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "common/text_file.h"
-#include "tests/run_program.h"
+#include "common/console/console.h"
+#include "tests/fake_console_io.h"
 
 namespace tk {
 namespace {
 
-using testing::TempFolder;
-
-TEST(ErrorTest, AMissingFileIsToldFromAMissingFolder) {
-  TempFolder folder;
-  folder.write("plain.txt", "x");
-  struct Case {
-    std::string path;
-    int code;
-  };
-  const std::vector<Case> cases = {
-      {"no_such_file_here.dek", kFileNotFound},
-      {folder.file("missing.dek"), kFileNotFound},
-      {folder.file("nofolder/missing.dek"), kPathNotFound},
-      {folder.file("a/b/missing.dek"), kPathNotFound},
-      {folder.file("plain.txt/missing.dek"), kPathNotFound},
-  };
-  for (const Case& c : cases) EXPECT_EQ(error_code_for_errno(ENOENT, c.path), c.code) << c.path;
-}
-
-TEST(ErrorTest, ThrowSystemErrorKeepsTheErrnoAndTheMessage) {
-  try {
-    throw_system_error(ENOSPC, "deck.dek");
-    FAIL() << "nothing raised";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.code(), kDiskFull);
-    EXPECT_EQ(e.system_errno(), ENOSPC);
-    EXPECT_STREQ(e.what(), "Disk full");
+TEST(ErrorTest, TheTableIsSortedWithEachNumberAndMessageOnce) {
+  std::set<std::string> messages;
+  for (std::size_t i = 0; i < std::size(kErrorTable); ++i) {
+    const NumberedError& entry = kErrorTable[i];
+    if (i > 0) {
+      EXPECT_LT(kErrorTable[i - 1].code, entry.code) << "entry " << i;
+    }
+    EXPECT_TRUE(messages.insert(entry.message).second) << entry.message;
+    EXPECT_TRUE(is_in_error_table(entry)) << entry.code;
+    EXPECT_STREQ(error_message(entry), entry.message) << entry.code;
+    EXPECT_STREQ(Error(entry).what(), entry.message) << entry.code;
+  }
+  // Numbers between, before and after the entries are not in it.
+  for (int code : {0, 1, 19, 56, 63, 77, 1000, -5}) {
+    EXPECT_FALSE(is_in_error_table(code)) << code;
+    EXPECT_STREQ(error_message(code), "Unprintable error") << code;
   }
 }
 
-TEST(ErrorTest, MessagesOfTheTable) {
-  struct Case {
-    int code;
-    const char* message;
-  };
-  const std::vector<Case> cases = {
-      {5, "Illegal function call"},
-      {6, "Overflow"},
-      {7, "Out of memory"},
-      {14, "Out of string space"},
-      {52, "Bad file name or number"},
-      {53, "File not found"},
-      {54, "Bad file mode"},
-      {55, "File already open"},
-      {57, "Device I/O error"},
-      {61, "Disk full"},
-      {62, "Input past end of file"},
-      {64, "Bad file name"},
-      {67, "Too many files"},
-      {68, "Device unavailable"},
-      {70, "Permission denied"},
-      {71, "Disk not ready"},
-      {72, "Disk-media error"},
-      {75, "Path/File access error"},
-      {76, "Path not found"},
-      // A number outside the table.
-      {19, "Unprintable error"},
-  };
-  for (const Case& c : cases) EXPECT_STREQ(error_message(c.code), c.message) << c.code;
+TEST(ErrorTest, EveryMessageIsShownWhole) {
+  for (const NumberedError& entry : kErrorTable) {
+    testing::FakeConsoleIo io;
+    Console console(io);
+    try {
+      console.stop_with_message(entry);
+      ADD_FAILURE() << "no stop for " << entry.code;
+    } catch (const Stop&) {
+    }
+    EXPECT_EQ(io.output(), std::string(entry.message) + "\nHit any key to return to system\n");
+  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "common/platform/child_process.h"
 
 namespace tk {
@@ -21,10 +21,10 @@ using CommandOutcome = platform::ChildOutcome;
 
 /// The interpreter to start: the value of COMSPEC in `environment` (a null-ended list), else
 /// tkcmd beside `own_program` or in its ../libexec/talvek.
+/// COMSPEC is the first entry that begins with "COMSPEC=", or on Windows the first whose name is
+/// COMSPEC in any letter case (as Windows looks a variable up), unless its value is empty.
 std::string find_command_interpreter(const char* const* environment,
                                      const std::string& own_program);
-// COMSPEC is the first entry that begins with "COMSPEC=", or on Windows the first whose name is
-// COMSPEC in any letter case (as Windows looks a variable up), unless its value is empty.
 
 /// Starts `program` with the arguments "/C" and `command_text`, standard input on the null device,
 /// and waits for it; raises 5 for a text over 124 characters or a failed start, 7 when the

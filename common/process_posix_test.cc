@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "common/error.h"
 #include "tests/fake_console_io.h"
 #include "tests/run_program.h"

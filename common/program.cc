@@ -2,7 +2,7 @@
 
 #include "common/program.h"
 
-#include "common/console_io.h"
+#include "common/console/system_console.h"
 
 namespace tk {
 

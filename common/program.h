@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "common/error.h"
 
 namespace tk {
@@ -37,8 +37,8 @@ void run_steps(Console& console, Step first, Step (*run_step)(Console&, State&, 
 }
 
 /// The whole of a program's main: runs `run` on the system's console and returns its status.
+/// The process is prepared first, and the files are closed and the screen written out at the end.
 int run_program(void (*run)(Console&));
-// The process is prepared first, and the files are closed and the screen written out at the end.
 
 /// Writes each of `lines` on the screen as a line of its own.
 void write_lines(Console& console, std::span<const std::string_view> lines);

@@ -5,14 +5,14 @@
 
 #include <limits>
 
-#include "common/card_reference.h"
-#include "common/deck_file.h"
-#include "common/file_bytes.h"
+#include "common/console/text_file.h"
+#include "common/deck/card_reference.h"
+#include "common/deck/deck_file.h"
+#include "common/deck/file_bytes.h"
 #include "common/platform/child_process.h"
 #include "common/platform/files.h"
 #include "common/process.h"
 #include "common/program.h"
-#include "common/text_file.h"
 
 namespace tk::deleter {
 
@@ -98,7 +98,7 @@ void make_backup(Console& console, const DeleterState& state) {
 
 void start_deletion_log(Console& console, const DeleterState& state) {
   console.files.open(std::string(kDeletionLog), FileMode::kOutput, kLogChannel);
-  console.write_item(kLogChannel, "Cards Removed from ", Ending::kJoined);
+  console.write_item(kLogChannel, kDeletionLogHeader, Ending::kJoined);
   console.write_item(kLogChannel, state.deck_file_name, Ending::kLineEnd);
   console.write_item(kLogChannel, std::string_view{}, Ending::kLineEnd);
   console.files.close(kLogChannel);
@@ -255,15 +255,20 @@ void show_entry_error(Console& console, EntryError error, const std::string& ent
 }
 
 // Leaves the card lines that hold the search key out of the temporary deck file, and keeps what
-// it read and wrote to check both against before the copy-back.
-void search(Console& console, DeleterState& state) {
-  state.opening_deck_file = true;
-  state.searched_deck = deck_bytes(state.deck_file_name);
-  int count =
-      rewrite_without(console, state.deck_file_name, state.card_entry, &state.written_temporary);
-  state.opening_deck_file = false;
+// it read and wrote to check both against before the copy-back; false when the deck file has
+// gone.
+bool search(Console& console, DeleterState& state) {
+  int count = 0;
+  if (!ran_with_file_found([&] {
+        state.searched_deck = deck_bytes(state.deck_file_name);
+        count = rewrite_without(console, state.deck_file_name, state.card_entry,
+                                &state.written_temporary);
+      })) {
+    return false;
+  }
   if (count > std::numeric_limits<std::int16_t>::max()) throw Error(kOverflow);
   state.match_count = static_cast<std::int16_t>(count);
+  return true;
 }
 
 // The search's result and, for a card found, the confirmation: true when the card is to go.
@@ -285,25 +290,30 @@ bool confirmed(Console& console, const DeleterState& state) {
   return answer_is(answer, "Y");
 }
 
-// One pass of the deletion loop, from the card prompt: false when the program is to end.
-bool deletion_pass(Console& console, DeleterState& state) {
+// One pass of the deletion loop, from the card prompt: nothing while the loop goes on, else the
+// step that follows it.
+std::optional<Step> deletion_pass(Console& console, DeleterState& state) {
   card_prompt(console, state);
-  if (state.card_entry.empty()) return goes_on_after_empty_entry(console);
-  if (state.card_entry == "Q") return false;
+  if (state.card_entry.empty()) {
+    if (goes_on_after_empty_entry(console)) return std::nullopt;
+    return Step::kEnd;
+  }
+  if (state.card_entry == "Q") return Step::kEnd;
   CardReference reference = normalise_card_reference(state.card_entry);
   if (reference.error != EntryError::kNone) {
     show_entry_error(console, reference.error, state.card_entry);
-    return true;
+    return std::nullopt;
   }
   state.card_entry = reference.key;
-  search(console, state);
+  if (!search(console, state)) return Step::kNotExist;
   if (confirmed(console, state)) delete_card(console, state);
-  return true;
+  return std::nullopt;
 }
 
-// The card prompt and its deletions, until the user quits.
-void deletion_loop(Console& console, DeleterState& state) {
-  while (deletion_pass(console, state)) {
+// The card prompt and its deletions, until the user quits or the deck file has gone.
+Step deletion_loop(Console& console, DeleterState& state) {
+  for (;;) {
+    if (std::optional<Step> next = deletion_pass(console, state)) return *next;
   }
 }
 
@@ -327,10 +337,10 @@ Step empty_name(Console& console) {
 }
 
 Step deck_file_check(Console& console, DeleterState& state) {
-  // Only the open can fail with "File not found"; the trap reads a 53 here as a missing deck.
-  state.opening_deck_file = true;
-  bool accepted = is_deck_file(console, state.deck_file_name);
-  state.opening_deck_file = false;
+  bool accepted = false;
+  if (!ran_with_file_found([&] { accepted = is_deck_file(console, state.deck_file_name); })) {
+    return Step::kNotExist;
+  }
   return accepted ? Step::kBackup : Step::kNotADeckFile;
 }
 
@@ -405,8 +415,7 @@ Step run_step(Console& console, DeleterState& state, Step step) {
     case Step::kDeletionLog:
       return deletion_log(console, state);
     case Step::kDeletionLoop:
-      deletion_loop(console, state);
-      return Step::kEnd;
+      return deletion_loop(console, state);
     case Step::kEnd:
       return closing_screen(console);
     case Step::kFinished:
@@ -415,10 +424,7 @@ Step run_step(Console& console, DeleterState& state, Step step) {
   return Step::kFinished;
 }
 
-Step trap(Console& console, DeleterState& state, const Error& error) {
-  bool deck_file_missing = state.opening_deck_file && error.code() == kFileNotFound;
-  state.opening_deck_file = false;
-  if (deck_file_missing) return Step::kNotExist;
+Step trap(Console& console, DeleterState&, const Error& error) {
   stop_with_report(console, error.code());
 }
 

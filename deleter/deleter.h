@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
+#include "common/console/console.h"
+#include "common/deck/deletion_log.h"
 #include "common/error.h"
 
 namespace tk::deleter {
@@ -22,8 +23,6 @@ struct DeleterState {
   std::string card_entry;
   /// How many card lines held the search key in the latest search.
   std::int16_t match_count = 0;
-  /// True while the deck file is being opened for reading, where "File not found" is expected.
-  bool opening_deck_file = false;
   /// The deck file's bytes when the latest search began; nothing when they could not be read.
   std::optional<std::string> searched_deck;
   /// The bytes the latest search wrote to the temporary deck file.
@@ -48,20 +47,13 @@ enum class Step {
 /// Runs one step of the dialogue and returns the next; numbered errors go to the caller.
 Step run_step(Console& console, DeleterState& state, Step step);
 
-/// The error trap: handles `error` raised by a step and returns the step to resume at.
+/// The error trap: reports `error`, raised by a step, and stops the deleter (the steps that
+/// open the deck file answer a missing one themselves, with the not-exist dialogue).
 Step trap(Console& console, DeleterState& state, const Error& error);
-// A missing deck file leads to the not-exist dialogue; any other error is reported and stops
-// the deleter.
 
 /// Runs the deleter from its opening screen; returns at the normal end.
+/// Every other way out throws tk::Stop.
 void run(Console& console);
-// Every other way out throws tk::Stop.
-
-/// The backup of the deck file, made by the command interpreter at every accepted deck file.
-inline constexpr std::string_view kBackupFile = "zolddeck.bak";
-
-/// The deletion log: a header and one search key per confirmed deletion.
-inline constexpr std::string_view kDeletionLog = "cardnum.del";
 
 /// The command text that copies the deck file to the backup.
 std::string backup_command(const std::string& deck_file_name);

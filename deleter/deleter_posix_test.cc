@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
-#include "common/deck_file.h"
+#include "common/console/console.h"
+#include "common/deck/deck_file.h"
 #include "deleter/deleter_test_runs.h"
 #include "tests/deck_lines.h"
 #include "tests/fake_console_io.h"

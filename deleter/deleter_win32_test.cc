@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/deck_file.h"
+#include "common/deck/deck_file.h"
 #include "deleter/deleter.h"
 #include "deleter/deleter_test_runs.h"
 #include "tests/run_program.h"

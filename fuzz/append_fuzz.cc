@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/console/text_file.h"
 #include "common/error.h"
-#include "common/text_file.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

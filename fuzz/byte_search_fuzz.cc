@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/byte_search.h"
+#include "common/console/byte_search.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/line_model.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/answer.h"
-#include "common/card_reference.h"
+#include "common/console/answer.h"
+#include "common/deck/card_reference.h"
 #include "common/error.h"
 #include "fuzz/fuzz_support.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/deck_file.h"
+#include "common/deck/deck_file.h"
 #include "deleter/deleter.h"
 #include "fuzz/fuzz_support.h"
 #include "tkcmd/copy_command.h"
@@ -51,7 +51,7 @@ void check_any_text(std::string_view text) {
 void check_deleter_commands(const std::string& name) {
   if (name.empty() || name.find('"') != std::string::npos) return;
   ParsedCommand backup = tk::tkcmd::parse_copy_command(tk::deleter::backup_command(name));
-  check(backup.command == CopyCommand{name, std::string(tk::deleter::kBackupFile)},
+  check(backup.command == CopyCommand{name, std::string(tk::kBackupFile)},
         "the backup command does not copy the deck file to the backup", name);
   ParsedCommand copy_back = tk::tkcmd::parse_copy_command(tk::deleter::copy_back_command(name));
   check(copy_back.command == CopyCommand{std::string(tk::kTemporaryDeckFile), name},

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/deck_file.h"
+#include "common/console/console.h"
+#include "common/deck/deck_file.h"
 #include "common/error.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/line_model.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/console_io.h"
+#include "common/console/console_io.h"
 
 namespace tk::fuzz {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text_file.h"
+#include "common/console/text_file.h"
 
 namespace tk::fuzz {
 

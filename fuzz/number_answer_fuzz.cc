@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/answer.h"
-#include "common/number_text.h"
+#include "common/console/answer.h"
+#include "common/console/number_text.h"
+#include "common/deck/shuffle.h"
 #include "fuzz/fuzz_support.h"
-#include "generator/shuffle.h"
 
 namespace {
 
@@ -127,13 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the number's own text is far from it", line);
       // The deck file records its seed in this text: the seed that a number gives, written
       // and typed again, shuffles the same deck.
-      if (tk::generator::is_seed(answer.value)) {
-        double seed = tk::generator::recorded_seed(answer.value);
+      if (tk::is_seed(answer.value)) {
+        double seed = tk::recorded_seed(answer.value);
         NumberAnswer recorded = tk::parse_number_answer(tk::number_text(seed));
         check(recorded.status == NumberStatus::kOk && deck_of(recorded.value) == deck_of(seed),
               "the seed's own text shuffles another deck", line);
-        check(tk::generator::recorded_seed(again.value) == seed,
-              "the number's own text gives another seed", line);
+        check(tk::recorded_seed(again.value) == seed, "the number's own text gives another seed",
+              line);
       }
       if (answer.value == std::trunc(answer.value) && std::fabs(answer.value) < 1e16) {
         check(again.value == answer.value, "a whole number's own text reads as another", line);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "common/console/text_file.h"
 #include "common/error.h"
-#include "common/text_file.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/line_model.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/answer.h"
+#include "common/console/answer.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/card_reference.h"
-#include "common/deck_file.h"
+#include "common/deck/card_reference.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/deck_file.h"
 #include "common/program.h"
-#include "generator/catalogue.h"
 
 namespace tk::generator {
 

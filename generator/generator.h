@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "common/console.h"
+#include "common/console/console.h"
+#include "common/deck/shuffle.h"
 #include "common/error.h"
-#include "generator/shuffle.h"
 
 namespace tk::generator {
 
@@ -44,12 +44,12 @@ enum class Step {
 Step run_step(Console& console, GeneratorState& state, Step step);
 
 /// The error trap: handles `error` raised by a step and returns the step to resume at.
+/// Every error is reported and stops the generator: a free name is no error.
 Step trap(Console& console, GeneratorState& state, const Error& error);
-// Every error is reported and stops the generator: a free name is no error.
 
 /// Runs the generator from its opening screen; returns at the normal end.
+/// Every other way out throws tk::Stop.
 void run(Console& console);
-// Every other way out throws tk::Stop.
 
 }  // namespace tk::generator
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "generator/catalogue.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/shuffle.h"
 #include "generator/generator_test_files.h"
-#include "generator/shuffle.h"
 #include "tests/run_program.h"
 #include "tests/screens.h"
 

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "common/deck_file.h"
-#include "generator/catalogue.h"
-#include "generator/shuffle.h"
+#include "common/deck/catalogue.h"
+#include "common/deck/deck_file.h"
+#include "common/deck/shuffle.h"
 #include "tests/run_program.h"
 
 namespace tk::generator {

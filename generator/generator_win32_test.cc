@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/card_reference.h"
+#include "common/deck/card_reference.h"
 #include "generator/generator_test_files.h"
 #include "tests/run_program.h"
 #include "tests/screens.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the two range tables of common/cell_width.cc from Python's Unicode data.
+"""Prints the two range tables of common/console/cell_width.cc from Python's Unicode data.
 
 Zero cells: combining marks (Mn, Me), format characters (Cf) but the soft hyphen and the
 visible marks that stand before numbers, and the Hangul medial vowels and final consonants

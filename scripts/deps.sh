@@ -22,10 +22,15 @@ tk_install_missing() {
   fi
 }
 
-# Configures and builds the suite in the folder "$1" with the CMake options that follow.
+# How many jobs a build, a test run or the fuzzing runs at once: TK_JOBS, or every core.
+tk_jobs="${TK_JOBS:-$(nproc)}"
+
+# Configures and builds the suite in the folder "$1" with the CMake options that follow;
+# TK_WERROR=ON in the environment makes the stricter warnings errors.
 tk_build() {
   folder="$1"
   shift
+  set -- "$@" -DTK_WERROR="${TK_WERROR:-OFF}"
   generator=""
   command -v ninja >/dev/null 2>&1 && generator="-G Ninja"
   if [ ! -f "$folder/CMakeCache.txt" ]; then
@@ -33,5 +38,5 @@ tk_build() {
   else
     cmake -S "$TK_ROOT" -B "$folder" "$@" >/dev/null || return 1
   fi
-  cmake --build "$folder" -j "$(nproc)"
+  cmake --build "$folder" -j "$tk_jobs"
 }

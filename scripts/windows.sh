@@ -27,9 +27,9 @@ wineboot -i </dev/null >/dev/null 2>&1
 tk_build "$build" -DCMAKE_TOOLCHAIN_FILE="$TK_ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=ON -DTK_GTEST_SOURCES=/usr/src/googletest \
   -DTK_WINEPREFIX="$WINEPREFIX"
-# Under load Wine now and then fails to start a test program at all (it ends within 0.01 s,
-# having printed nothing); such a test is run again, and one that fails three times fails.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:3
+# A test program that Wine fails to start at all is started again by tests/wine/start.sh; a
+# test that fails is not run again.
+ctest --test-dir "$build" --output-on-failure -j "$tk_jobs"
 
 # The programs at a real console: each runs under Wine in a tmux window, typed at and read back
 # by a test of the Linux build, whose programs give the screens to compare with (scripts/test.sh

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/console_io.h"
+#include "common/console/console_io.h"
 
 namespace tk::testing {
 

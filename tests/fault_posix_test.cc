@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "tests/deck_lines.h"
 #include "tests/run_program.h"
 #include "tests/screens.h"
@@ -132,7 +132,7 @@ TEST_P(ViewerDiskFull, ReportsAndStartsOver) {
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerDiskFull,
                          ::testing::Values(CardFileCase{"NewFile", std::nullopt},
                                            CardFileCase{"AppendedFile", "old cards\r\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct DeleterDiskCase {
   const char* name;
@@ -259,8 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
                      Copy::kMade},
         // As when the copy is renamed into place and the flush of its folder then fails.
         CopyBackCase{"failed after copying", "\"$tkcmd\" \"$@\"\nexit 57", "", 57, Copy::kMade}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& test) {
+      std::string name = test.param.name;
       for (char& ch : name)
         if (ch == ' ') ch = '_';
       return name;
@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"", "n", "missing.dek", "n", "plain.txt", "y", "mydeck.dek", "",
                                     "n", "a5h", "n", "250", "y", "q"},
                                    13}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Standard descriptors closed at the start ----
 
@@ -617,8 +617,8 @@ INSTANTIATE_TEST_SUITE_P(
                      1,
                      "",
                      ""}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& test) {
+      std::string name = test.param.name;
       for (char& ch : name)
         if (ch == ' ' || ch == '-') ch = '_';
       return name;
@@ -770,8 +770,8 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {"mydeck.dek"},
                   ""}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& test) {
+      std::string name = test.param.name;
       for (char& ch : name)
         if (ch == ' ') ch = '_';
       return name;
@@ -827,7 +827,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelfOutput{"OtherPath", "mydeck.dek", "./mydeck.dek", "", "./MYDECK.DEK", "o"},
         SelfOutput{"SymbolicLink", "mydeck.dek", "cards.lnk", "symbolic", "CARDS.LNK", "a"},
         SelfOutput{"HardLink", "mydeck.dek", "hard.lnk", "hard", "HARD.LNK", "o"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace tk::testing

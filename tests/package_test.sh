@@ -126,10 +126,11 @@ done
 
 # Parts of the static libm are linked in; one that used the C library's private symbols (errno,
 # say) would tie the package to one exact version of libc6.
-for program in "$root/usr/bin/tkdkgen" "$root/usr/bin/tkdkview" "$root/usr/bin/tkdkdel" \
-    "$root/usr/libexec/talvek/tkcmd"; do
-  if objdump -T "$program" | grep -q GLIBC_PRIVATE; then
-    fail "$(basename "$program") uses private symbols of the C library"
+for program in games/tkdkgen games/tkdkview games/tkdkdel games/tkdkcheck libexec/talvek/tkcmd; do
+  if ! objdump -T "$root/usr/$program" >"$scratch/symbols"; then
+    fail "no dynamic symbols read from $program"
+  elif grep -q GLIBC_PRIVATE "$scratch/symbols"; then
+    fail "${program##*/} uses private symbols of the C library"
   fi
 done
 

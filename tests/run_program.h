@@ -81,9 +81,9 @@ struct RunOptions {
   /// Environment variables to remove.
   std::vector<std::string> unset;
   /// Arguments after the program's name.
+  /// On Windows they are joined with one blank each into the command line as they stand, the way
+  /// the deleter starts its interpreter.
   std::vector<std::string> arguments;
-  // On Windows they are joined with one blank each into the command line as they stand, the way
-  // the deleter starts its interpreter.
   /// As root, run the program as kUnprivilegedId with no groups, so modes bind it; else no-op.
   bool unprivileged = false;
   /// A fault for tests/fault_shim.cc to inject into the program ("EVENT NAME N ACTION"), or "".
@@ -112,9 +112,9 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
   /// Waits until the program asks `prompt`, then adds `text` to its input.
+  /// The input so far is given first; the output must then grow and end with `prompt`, where the
+  /// program waits for an answer. Fails the test when it does not stop there within seconds.
   bool answer_at(const std::string& prompt, const std::string& text);
-  // The input so far is given first; the output must then grow and end with `prompt`, where the
-  // program waits for an answer. Fails the test when it does not stop there within seconds.
   /// Gives the input so far and `text`, closes the input and waits for the program's end.
   RunResult finish(const std::string& text = "");
 

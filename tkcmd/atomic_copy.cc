@@ -3,12 +3,11 @@
 
 #include "tkcmd/atomic_copy.h"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "common/error.h"
-#include "common/file_replace.h"
+#include "common/platform/file_replace.h"
 #include "common/platform/files.h"
 
 namespace tk::tkcmd {
@@ -51,37 +50,6 @@ void copy_into(Copy& copy, const platform::File& in, const std::string& path) {
   out.close();
 }
 
-// How far a write over a regular file got before it failed.
-struct Overwrite {
-  std::size_t written = 0;  // bytes written from the start
-  bool cut = false;         // the file has been cut to the new length
-};
-
-// Writes the first `size` bytes of `bytes` over the regular file from its start, cuts the file
-// to `length` and flushes it.
-void write_over(const platform::File& file, std::string_view bytes, std::uint64_t length,
-                Overwrite& progress) {
-  platform::seek_to(file, 0);
-  platform::write_all(file, bytes, progress.written);
-  platform::truncate_to(file, length);
-  progress.cut = true;
-  platform::flush_to_disk(file);
-}
-
-// Puts the old bytes back after a failed write over the file: only the start that the new
-// bytes reached, and the length, differ from them, so little has to be written again and a
-// full disk does not stand in the way. True when the file holds its old bytes again.
-bool put_back(const platform::File& file, const std::string& old, const Overwrite& failed) {
-  std::size_t size = failed.cut ? old.size() : std::min(failed.written, old.size());
-  Overwrite again;
-  try {
-    write_over(file, std::string_view(old).substr(0, size), old.size(), again);
-    return true;
-  } catch (const Error&) {
-    return false;
-  }
-}
-
 // Writes over the existing file itself, as a plain copy does: used where no new file can be
 // made beside it, and for destinations that are not regular files (a device stays a device).
 // A regular file is never emptied first, and when the new bytes cannot all be written its old
@@ -113,9 +81,10 @@ void copy_in_place(Copy& copy, const platform::File& in, const std::string& targ
   }
   Overwrite progress;
   try {
-    write_over(out, bytes, bytes.size(), progress);
+    write_over(out, bytes, progress);
+    platform::flush_to_disk(out);
   } catch (const Error&) {
-    bool restored = old && put_back(out, *old, progress);
+    bool restored = old && put_back_over(out, *old, progress);
     copy.note =
         restored ? " (its old content was put back)" : " (its old content could not be put back)";
     throw;
@@ -131,8 +100,7 @@ CopyResult copy_or_raise(Copy& copy) {
   if (source_status.kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError);
 
   copy.blamed = &copy.destination;
-  ReplaceTarget target{platform::follow_links(copy.destination), std::nullopt};
-  target.old = platform::status_unless_missing(target.path);
+  ReplaceTarget target = write_target(copy.destination);
   // A name ending in "/" names a folder, and there is none.
   if (!target.old && target.path.back() == '/') throw Error(kPathNotFound);
   if (target.old) {

@@ -16,6 +16,16 @@ namespace {
 
 using tk::platform::StandardStream;
 
+// What --help tells of the program.
+constexpr tk::ProgramHelp kHelp = {
+    "tkcmd",
+    "Usage: tkcmd /C \"copy SOURCE DESTINATION\"\n"
+    "   or: tkcmd --help | --version\n",
+    "The Talvek PBEM suite's command interpreter, which tkdkdel runs to copy files.\n"
+    "Its one command replaces DESTINATION by a whole new copy of SOURCE.\n",
+    tk::OtherArguments::kCommandText,
+};
+
 // Writes one line; a closed or broken output changes nothing about the copy's outcome.
 void write_line(StandardStream stream, std::string line) {
   line += '\n';
@@ -28,7 +38,7 @@ void write_line(StandardStream stream, std::string line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> status = tk::take_arguments("tkcmd", argc, argv)) return *status;
+  if (std::optional<int> status = tk::take_arguments(kHelp, argc, argv)) return *status;
   tk::platform::ignore_file_size_and_pipe_signals();
   // As in the deleter: whatever the parent did with SIGCHLD is not passed on.
   tk::platform::wait_for_children_as_usual();

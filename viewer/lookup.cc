@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/card_reference.h"
-#include "common/deck_file.h"
-#include "common/text_file.h"
+#include "common/console/text_file.h"
+#include "common/deck/card_reference.h"
+#include "common/deck/deck_file.h"
+#include "common/error.h"
 #include "viewer/output_file.h"
 
 namespace tk::viewer {
@@ -34,9 +35,9 @@ Step quit_or(Console& console, std::string_view prompt, Step on_no) {
 
 Step number_command(Console& console, ViewerState& state) {
   console.files.close(kDeckChannel);
-  state.opening = Opening::kDeckFile;
-  console.files.open(state.deck_file_name, FileMode::kInput, kDeckChannel);
-  state.opening = Opening::kNone;
+  if (!console.files.open_if_found(state.deck_file_name, FileMode::kInput, kDeckChannel)) {
+    return deck_file_missing(console, state);
+  }
   // Each line with "Number" replaces the screen, so the last one (the seed line) stays alone.
   while (!console.files.at_end_of_file(kDeckChannel)) {
     std::string line = console.files.read_line(kDeckChannel);
@@ -96,9 +97,11 @@ Step lookup(Console& console, ViewerState& state) {
     state.output_type = "S";
   }
   make_room(console, state);
-  state.opening = Opening::kDeckFile;
-  std::optional<std::string> line = find_card_line(console, state.deck_file_name, state.card_entry);
-  state.opening = Opening::kNone;
+  std::optional<std::string> line;
+  if (!ran_with_file_found(
+          [&] { line = find_card_line(console, state.deck_file_name, state.card_entry); })) {
+    return deck_file_missing(console, state);
+  }
   if (line) {
     state.found_cards.push_back(*line);
     if (screen_mode(state)) {

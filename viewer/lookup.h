@@ -3,8 +3,8 @@
 
 // The viewer's card prompt steps and the found-cards list on the screen.
 
-#include "common/console.h"
-#include "viewer/viewer.h"
+#include "common/console/console.h"
+#include "viewer/state.h"
 
 namespace tk::viewer {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
+#include "common/console/console.h"
 #include "common/error.h"
 #include "tests/fake_console_io.h"
 #include "tests/run_program.h"
@@ -71,8 +71,8 @@ TEST_P(ViewerScreenLookups, WholeTranscript) {
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerScreenLookups,
                          ::testing::Values(LineEndCase{"CrLf", "\r\n"},
                                            LineEndCase{"LineFeedAlone", "\n"}),
-                         [](const ::testing::TestParamInfo<LineEndCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<LineEndCase>& test) {
+                           return test.param.name;
                          });
 
 struct ReferenceCase {
@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GoneCase{"FileMode", "f", found("201") + next_prompt("a1h", false)},
                       GoneCase{"BothMode", "b",
                                list(kDeck, {kLine201}) + next_prompt("a1h", true)}),
-    [](const ::testing::TestParamInfo<GoneCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<GoneCase>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace tk::viewer

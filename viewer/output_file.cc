@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "common/text_file.h"
+#include "common/console/text_file.h"
+#include "common/deck/deck_file.h"
+#include "common/error.h"
 
 namespace tk::viewer {
 
@@ -28,11 +30,9 @@ void write_header(Console& console, const ViewerState& state) {
 // One write of the found-cards list; an appended run is set off by an empty line instead of
 // the header, and a run that has written a full list already goes on without either.
 void write_found_cards(Console& console, ViewerState& state) {
-  state.opening = Opening::kOutputFileWrite;
   // The name as typed: on a file system that tells letter cases apart the upper-cased name
   // would be another file.
   console.files.open(state.output_file_name, open_mode(state), kOutputChannel);
-  state.opening = Opening::kNone;
   if (state.existing_file_mode == ExistingFileMode::kAppendFile) {
     console.write_item(kOutputChannel, std::string_view{}, Ending::kLineEnd);
   } else if (!state.continuation_flag) {
@@ -45,6 +45,16 @@ void write_found_cards(Console& console, ViewerState& state) {
   console.files.close(kOutputChannel);
 }
 
+// A card output file that does not exist yet is made at the first write.
+Step new_output_file(Console& console, ViewerState& state) {
+  state.existing_file_mode = ExistingFileMode::kNone;
+  console.empty_line();
+  console.write_item(kScreen, "File ", Ending::kJoined);
+  console.write_item(kScreen, output_name(state), Ending::kJoined);
+  console.write_item(kScreen, " Will be Used for Card Data.", Ending::kLineEnd);
+  return Step::kFirstCardPrompt;
+}
+
 }  // namespace
 
 Step choose_output_file(Console& console, ViewerState& state) {
@@ -52,10 +62,9 @@ Step choose_output_file(Console& console, ViewerState& state) {
   console.write_line("Enter the File Name for Card Output or");
   state.output_file_name = console.ask_text("or Return for Default File <CARDS.TK> : ", false);
   if (state.output_file_name.empty()) state.output_file_name = kDefaultOutputFile;
-  // A missing file raises 53 here, which the trap reads as a new card output file.
-  state.opening = Opening::kOutputFileTest;
-  console.files.open(state.output_file_name, FileMode::kInput, kOutputChannel);
-  state.opening = Opening::kNone;
+  if (!console.files.open_if_found(state.output_file_name, FileMode::kInput, kOutputChannel)) {
+    return new_output_file(console, state);
+  }
   console.files.close(kOutputChannel);
   return Step::kOutputFileExists;
 }
@@ -123,6 +132,20 @@ void write_cards_found_so_far(Console& console, ViewerState& state) {
   write_found_cards_and_count(console, state);
   state.found_cards.clear();
   state.continuation_flag = true;
+}
+
+Step deck_file_missing(Console& console, ViewerState& state) {
+  try {
+    console.files.close(kDeckChannel);
+    write_cards_found_so_far(console, state);
+    console.write_item(kScreen, "File ", Ending::kJoined);
+    console.write_item(kScreen, deck_name(state), Ending::kJoined);
+    console.write_item(kScreen, " Not Found.", Ending::kLineEnd);
+    console.empty_line();
+    return Step::kLeaveQuestion;
+  } catch (const Error& again) {
+    console.stop_with_message(again.code());
+  }
 }
 
 }  // namespace tk::viewer

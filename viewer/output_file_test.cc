@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "\nYou Did Not Enter a File Name. Do You Want To Quit the Program? (Y or N) " +
                      "y\n" + closing(),
                  {{"old.tk", kOld}}}),
-    [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FileCase>& test) { return test.param.name; });
 
 struct FullListCase {
   const char* name;
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FullListCase{"BothAppend", "b", "old.tk\na\n",
                                    output_file_prompt("old.tk") + already_exists("OLD.TK", "a"),
                                    "old.tk", "OLD.TK", true}),
-    [](const ::testing::TestParamInfo<FullListCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FullListCase>& test) { return test.param.name; });
 
 // A card output file behind a link to a missing folder: the existence test finds no file (53,
 // a new file), but the write fails with 53 as well, and that one is unrecoverable: the viewer
@@ -263,8 +263,8 @@ TEST_P(ViewerOutputWriteFails, FileNotFoundStartsOver) {
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerOutputWriteFails,
                          ::testing::Values(WriteFailsCase{"AtTheFinish", 2, true},
                                            WriteFailsCase{"AtTheFullList", 11, false}),
-                         [](const ::testing::TestParamInfo<WriteFailsCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<WriteFailsCase>& test) {
+                           return test.param.name;
                          });
 
 // A deck file name and a card output file name of 70 characters each: every text of a message

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/deck_file.h"
+#include "common/console/text_file.h"
+#include "common/deck/deck_file.h"
 #include "common/program.h"
-#include "common/text_file.h"
 #include "viewer/lookup.h"
 #include "viewer/output_file.h"
 
@@ -61,10 +61,10 @@ Step deck_file_prompt(Console& console, ViewerState& state) {
 }
 
 Step validation(Console& console, ViewerState& state) {
-  // Only the opens can fail with "File not found"; the trap reads a 53 here as a missing deck.
-  state.opening = Opening::kDeckFile;
-  bool accepted = is_deck_file(console, state.deck_file_name);
-  state.opening = Opening::kNone;
+  bool accepted = false;
+  if (!ran_with_file_found([&] { accepted = is_deck_file(console, state.deck_file_name); })) {
+    return deck_file_missing(console, state);
+  }
   if (!accepted) return Step::kNotADeckFile;
   console.empty_line();
   console.write_item(kScreen, "The DeckFile Being Used Is < ", Ending::kJoined);
@@ -73,9 +73,10 @@ Step validation(Console& console, ViewerState& state) {
   console.write_item(kScreen, "Talvek", Ending::kJoined);
   console.write_item(kScreen, ".", Ending::kLineEnd);
   // Every lookup in a file without card lines (a reply quoted them, say) finds nothing.
-  state.opening = Opening::kDeckFile;
-  bool cards = holds_card_line(console, state.deck_file_name);
-  state.opening = Opening::kNone;
+  bool cards = false;
+  if (!ran_with_file_found([&] { cards = holds_card_line(console, state.deck_file_name); })) {
+    return deck_file_missing(console, state);
+  }
   if (!cards) console.write_line(kNoCardLinesMessage);
   return Step::kOutputType;
 }
@@ -126,25 +127,6 @@ Step leave_question(Console& console, ViewerState& state) {
   return Step::kDeckFilePrompt;
 }
 
-Step new_output_file(Console& console, ViewerState& state) {
-  state.existing_file_mode = ExistingFileMode::kNone;
-  console.empty_line();
-  console.write_item(kScreen, "File ", Ending::kJoined);
-  console.write_item(kScreen, output_name(state), Ending::kJoined);
-  console.write_item(kScreen, " Will be Used for Card Data.", Ending::kLineEnd);
-  return Step::kFirstCardPrompt;
-}
-
-Step deck_file_not_found(Console& console, ViewerState& state) {
-  console.files.close(kDeckChannel);
-  write_cards_found_so_far(console, state);
-  console.write_item(kScreen, "File ", Ending::kJoined);
-  console.write_item(kScreen, deck_name(state), Ending::kJoined);
-  console.write_item(kScreen, " Not Found.", Ending::kLineEnd);
-  console.empty_line();
-  return Step::kLeaveQuestion;
-}
-
 // Any error that no step expects starts the viewer over, with every field at its initial value.
 Step start_over(Console& console, ViewerState& state, int code) {
   console.report_unrecoverable(code);
@@ -164,14 +146,6 @@ Step closing_screen(Console& console) {
 }
 
 }  // namespace
-
-std::string deck_name(const ViewerState& state) {
-  return upper_case(state.deck_file_name);
-}
-
-std::string output_name(const ViewerState& state) {
-  return upper_case(state.output_file_name);
-}
 
 Step run_step(Console& console, ViewerState& state, Step step) {
   switch (step) {
@@ -205,11 +179,6 @@ Step run_step(Console& console, ViewerState& state, Step step) {
 }
 
 Step trap(Console& console, ViewerState& state, const Error& error) {
-  Opening opening = state.opening;
-  state.opening = Opening::kNone;
-  if (error.code() != kFileNotFound) return start_over(console, state, error.code());
-  if (opening == Opening::kOutputFileTest) return new_output_file(console, state);
-  if (opening == Opening::kDeckFile) return deck_file_not_found(console, state);
   return start_over(console, state, error.code());
 }
 

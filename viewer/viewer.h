@@ -1,91 +1,24 @@
 // The card viewer: looks cards up in a deck file, on the screen, in a card output file, or both.
+// Its steps run in order over the state record of viewer/state.h.
 
 #ifndef TK_VIEWER_VIEWER_H_
 #define TK_VIEWER_VIEWER_H_
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "common/console.h"
+#include "common/console/console.h"
 #include "common/error.h"
+#include "viewer/state.h"
 
 namespace tk::viewer {
-
-/// What to do with a card output file that already exists.
-enum class ExistingFileMode { kNone, kAppendFile, kOverwriteFile };
-
-/// Progress of the write of a full found-cards list before the finish.
-enum class FlushState { kNone, kOff, kOn };
-
-/// Which open is under way, so that the trap can tell its two kinds of "File not found" apart.
-enum class Opening {
-  kNone,
-  kDeckFile,         // the deck file: its validation, a lookup or the NUMBER command
-  kOutputFileTest,   // the existence test of the card output file
-  kOutputFileWrite,  // the card output file opened for a write of the list
-};
-
-/// The most entries the found-cards list holds.
-inline constexpr std::size_t kMaxFoundCards = 10;
-
-/// The viewer's dialogue state for one run; every field starts over at its initial value.
-struct ViewerState {
-  /// The deck file name as typed: used to open the file, shown upper-cased.
-  std::string deck_file_name;
-  /// "S", "F" or "B" once the output type dialogue is passed; "B" becomes "S" at the first lookup.
-  std::string output_type;
-  /// Found cards go to the screen and to the card output file.
-  bool both_flag = false;
-  /// The card output file name as typed (or CARDS.TK): used to open it, shown upper-cased.
-  std::string output_file_name;
-  /// The choice made for an existing card output file.
-  ExistingFileMode existing_file_mode = ExistingFileMode::kNone;
-  /// 1 at the first card prompt, 2 at the next card prompt, 0 before either.
-  std::int16_t entry_stage = 0;
-  /// The card reference as typed, then its search key.
-  std::string card_entry;
-  /// The found-cards list: deck file lines as read and not-found notes, at most ten.
-  std::vector<std::string> found_cards;
-  /// Progress of a full-list write before the finish.
-  FlushState flush_state = FlushState::kNone;
-  /// A full list has been written: later writes append and write no header.
-  bool continuation_flag = false;
-  /// The open under way, for the trap.
-  Opening opening = Opening::kNone;
-};
-
-/// The viewer's dialogue steps; each is run by run_step and names the step that follows.
-enum class Step {
-  kOpeningScreen,
-  kDeckFilePrompt,
-  kValidation,
-  kNotADeckFile,
-  kOutputType,
-  kLeaveQuestion,
-  kChooseOutputFile,
-  kOutputFileExists,
-  kFirstCardPrompt,
-  kNextCardPrompt,
-  kEnd,
-  kFinished,
-};
 
 /// Runs one step of the dialogue and returns the next; numbered errors go to the caller.
 Step run_step(Console& console, ViewerState& state, Step step);
 
-/// The error trap: handles `error` raised by a step and returns the step to resume at.
+/// The error trap: reports `error`, raised by a step, and starts the viewer over.
 Step trap(Console& console, ViewerState& state, const Error& error);
 
-/// Runs the viewer from its opening screen; returns at the normal end.
+/// Runs the viewer from its opening screen; returns at the normal end. Every other way out
+/// throws tk::Stop.
 void run(Console& console);
-// Every other way out throws tk::Stop.
-
-/// DECK: the deck file name upper-cased.
-std::string deck_name(const ViewerState& state);
-
-/// OUTNAME: the card output file name upper-cased.
-std::string output_name(const ViewerState& state);
 
 }  // namespace tk::viewer
 

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "\nRedo from start\nHit Any Key To Continue: key\n" + opening() +
                          deck_prompt("") + kNoName + "Y\n" + closing(),
                      0}),
-    [](const ::testing::TestParamInfo<DialogueCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<DialogueCase>& test) { return test.param.name; });
 
 // After an unrecoverable error nothing of the earlier run is left: the output type, the card
 // output file and the found cards are gone, and the list that was never written is dropped.
@@ -187,8 +187,8 @@ TEST_P(ViewerOutputIsDeck, RefusedAndDeckUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerOutputIsDeck,
                          ::testing::Values(SelfOutputCase{"Append", "A"},
                                            SelfOutputCase{"Overwrite", "o"}),
-                         [](const ::testing::TestParamInfo<SelfOutputCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<SelfOutputCase>& test) {
+                           return test.param.name;
                          });
 
 }  // namespace

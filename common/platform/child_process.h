@@ -22,16 +22,16 @@ struct ChildOutcome {
 };
 
 /// Starts `program` with `arguments` (its own name first) and waits for its end.
+/// The program reads from the null device, gets no file of this one but the screen and the error
+/// stream, and starts with every signal as a program usually finds it. Raises 7 when the system has
+/// too little memory to start it, 5 for any other failed start, 57 when the wait fails.
 ChildOutcome run_child(const std::string& program, const std::vector<std::string>& arguments);
-// The program reads from the null device, gets no file of this one but the screen and the error
-// stream, and starts with every signal as a program usually finds it. Raises 7 when the system has
-// too little memory to start it, 5 for any other failed start, 57 when the wait fails.
 
 /// The running program's arguments after its own name, as `main` got them in `argc` and `argv`.
+/// On Windows a program gets one command line, which the command interpreter reads its own way:
+/// there the arguments are the first word after the program's name ("/C") and the rest of the
+/// line after one blank, as it stands (the command text), whatever `argv` says.
 std::vector<std::string> program_arguments(int argc, char** argv);
-// On Windows a program gets one command line, which the command interpreter reads its own way:
-// there the arguments are the first word after the program's name ("/C") and the rest of the
-// line after one blank, as it stands (the command text), whatever `argv` says.
 
 /// The absolute path of the running program, or "" when the system does not tell it.
 std::string own_program_path();
@@ -41,17 +41,17 @@ const char* const* environment_entries();
 
 /// The value of the variable `name` in `environment` (entries as environment_entries gives them),
 /// or nothing when it is not set.
+/// The first entry of that name counts, and its value is taken as it stands. Names are matched as
+/// the system matches them: exactly here, in any letter case on Windows, where an empty value also
+/// counts as not set (the system's own "set NAME=" removes a variable there).
 std::optional<std::string> environment_value(const char* const* environment, std::string_view name);
-// The first entry of that name counts, and its value is taken as it stands. Names are matched as
-// the system matches them: exactly here, in any letter case on Windows, where an empty value also
-// counts as not set (the system's own "set NAME=" removes a variable there).
 
 /// `name` as the command interpreter takes it for one file name in a command text.
+/// Raises 64 for a name that no quoting can carry: one that holds a double quote. Here (tkcmd
+/// splits a command at blanks) a name that holds a blank is put in double quotes. On Windows every
+/// name is, since cmd.exe splits a command at & | ^ ( ) < > too, all legal in a file name there,
+/// and a name that holds % or ! is refused as well: cmd expands those even inside double quotes.
 std::string quoted_for_interpreter(const std::string& name);
-// Raises 64 for a name that no quoting can carry: one that holds a double quote. Here (tkcmd
-// splits a command at blanks) a name that holds a blank is put in double quotes. On Windows every
-// name is, since cmd.exe splits a command at & | ^ ( ) < > too, all legal in a file name there,
-// and a name that holds % or ! is refused as well: cmd expands those even inside double quotes.
 
 /// The file name of the suite's program `name` on this system: "tkcmd", or "tkcmd.exe" on Windows.
 std::string program_file_name(std::string_view name);

@@ -45,9 +45,9 @@ class File {
   /// The system's handle.
   NativeHandle handle() const { return handle_; }
   /// Closes now; raises the error the system reports.
+  /// That can be the first sign of written data that never reached the disk. A borrowed handle is
+  /// only let go.
   void close();
-  // That can be the first sign of written data that never reached the disk. A borrowed handle is
-  // only let go.
 
  private:
   static constexpr NativeHandle kNoHandle = -1;
@@ -66,8 +66,8 @@ File standard_stream(StandardStream stream);
 File borrowed_file(NativeHandle handle);
 
 /// Opens the null device in the place of each standard stream the program was started without.
+/// The first file the program opens then cannot take a stream's place and its output.
 void open_missing_standard_streams() noexcept;
-// The first file the program opens then cannot take a stream's place and its output.
 
 /// True when open_missing_standard_streams found `stream` closed: what goes there is lost.
 bool started_without(StandardStream stream) noexcept;
@@ -89,19 +89,19 @@ enum class OpenWait {
 };
 
 /// Opens `path`; raises the numbered error of a failure.
+/// Once open, reads and writes wait as usual whatever `wait` was; the file is not handed on to a
+/// program that this one starts.
 File open_file(const std::string& path, OpenFor purpose, OpenWait wait = OpenWait::kMayWait);
-// Once open, reads and writes wait as usual whatever `wait` was; the file is not handed on to a
-// program that this one starts.
 
 /// Opens `path` as open_file does, but gives nothing where no file has that name (error 53).
+/// Where a name is tested for a file, a free name is the usual answer, not an error.
 std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose,
                                        OpenWait wait = OpenWait::kMayWait);
-// Where a name is tested for a file, a free name is the usual answer, not an error.
 
 /// Reads what the file has ready, at most `size` bytes: 0 only at its end.
+/// An interrupted call is made again, and a stream that whoever shares it left non-blocking is
+/// waited for.
 std::size_t read_some(const File& file, char* buffer, std::size_t size);
-// An interrupted call is made again, and a stream that whoever shares it left non-blocking is
-// waited for.
 
 /// Reads until `size` bytes are in or the file ends; returns how many came.
 std::size_t read_fully(const File& file, char* buffer, std::size_t size);
@@ -110,12 +110,12 @@ std::size_t read_fully(const File& file, char* buffer, std::size_t size);
 std::string read_to_end(const File& file);
 
 /// Reads at most `size` bytes from `offset`, fewer only at the end.
+/// The position of reading and writing stays as it was.
 std::size_t read_at(const File& file, std::uint64_t offset, char* buffer, std::size_t size);
-// The position of reading and writing stays as it was.
 
 /// Writes all of `bytes`; a write that takes nothing is a full disk (61).
+/// An interrupted or short write is continued.
 void write_all(const File& file, std::string_view bytes);
-// An interrupted or short write is continued.
 
 /// The same, counting in `written` the bytes that reached the file, also when a write fails.
 void write_all(const File& file, std::string_view bytes, std::size_t& written);
@@ -130,8 +130,8 @@ void seek_to_start_if_any(const File& file);
 void truncate_to(const File& file, std::uint64_t size);
 
 /// Writes the file's data through to the disk.
+/// A device or a pipe, which cannot be flushed, is no failure.
 void flush_to_disk(const File& file);
-// A device or a pipe, which cannot be flushed, is no failure.
 
 /// What kind of thing a name stands for.
 enum class FileKind { kRegular, kFolder, kLink, kOther };
@@ -166,8 +166,8 @@ struct FileStatus {
 std::optional<FileStatus> find_status(const std::string& path) noexcept;
 
 /// The status of the file that `path` reaches; nothing when no file stands under the name.
+/// Any other failure is raised as its numbered error.
 std::optional<FileStatus> status_unless_missing(const std::string& path);
-// Any other failure is raised as its numbered error.
 
 /// The status of `path` itself, a link not followed; nothing when it cannot be had.
 std::optional<FileStatus> find_link_status(const std::string& path) noexcept;
@@ -185,12 +185,12 @@ bool is_executable(const std::string& path) noexcept;
 std::string folder_of(const std::string& path);
 
 /// Follows symbolic links from `path` to the name that a write through it reaches.
+/// Each link is read relative to its own folder. The file reached may not exist yet (a link that
+/// points nowhere makes its target when written through). Raises the error of a link that cannot be
+/// read, 64 for one too long or too many links in a row, 53 for an empty one, and 70 for another
+/// user's link in a sticky folder that anyone may write: only links of this user or of the
+/// folder's owner are followed there.
 std::string follow_links(std::string path);
-// Each link is read relative to its own folder. The file reached may not exist yet (a link that
-// points nowhere makes its target when written through). Raises the error of a link that cannot be
-// read, 64 for one too long or too many links in a row, 53 for an empty one, and 70 for another
-// user's link in a sticky folder that anyone may write: only links of this user or of the
-// folder's owner are followed there.
 
 /// Raises the numbered error when the program may not write to the existing file `path`.
 void check_writable(const std::string& path);
@@ -205,15 +205,15 @@ void rename_over(const std::string& from, const std::string& to);
 bool is_missing_file(const Error& error);
 
 /// True when `error` from make_temporary_file says that the folder takes no new file.
+/// The files in it may still be written: a replace then writes over the old file in place. On a
+/// read-only file system that write fails too, and reports it.
 bool refused_new_file(const Error& error);
-// The files in it may still be written: a replace then writes over the old file in place. On a
-// read-only file system that write fails too, and reports it.
 
 /// True when `error` from rename_over says that the folder lets no file be replaced.
+/// A sticky folder here lets anyone make files in it but replace only their own, and the old file
+/// is then written over in place. Windows has no such folder: a refused replace (a read-only file,
+/// a file that another program holds open) is reported, never written over.
 bool refused_replace(const Error& error);
-// A sticky folder here lets anyone make files in it but replace only their own, and the old file
-// is then written over in place. Windows has no such folder: a refused replace (a read-only file,
-// a file that another program holds open) is reported, never written over.
 
 /// Removes the temporary file at its end, unless the file has been kept.
 class TemporaryFile {
@@ -236,21 +236,21 @@ class TemporaryFile {
 };
 
 /// Makes a new empty file in `folder`, its name starting with `prefix`, and returns the name.
+/// A TemporaryFile then takes charge of it.
 std::string make_temporary_file(const std::string& folder, std::string_view prefix);
-// A TemporaryFile then takes charge of it.
 
 /// Gives the open file the owner, group and permission bits of `old`.
+/// The owner and group as far as the system allows, then the bits; a failure to set the bits is
+/// raised.
 void keep_owner_and_mode(const File& file, const FileStatus& old);
-// The owner and group as far as the system allows, then the bits; a failure to set the bits is
-// raised.
 
 /// Gives the open file the permission bits that a newly made file gets.
 void give_new_file_mode(const File& file);
 
 /// Flushes `folder` so that a rename in it survives a crash.
+/// A folder that this user may not read, or that cannot be flushed at all, is left as it is; any
+/// other failure to open or flush it is raised.
 void flush_folder(const std::string& folder);
-// A folder that this user may not read, or that cannot be flushed at all, is left as it is; any
-// other failure to open or flush it is raised.
 
 }  // namespace tk::platform
 

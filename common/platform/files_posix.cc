@@ -1,5 +1,5 @@
 // Files, folders and the standard streams on a POSIX system: descriptors, stat, symbolic links,
-// mkostemp and fsync.
+// mkostemp and fsync; and which numbered error each errno stands for.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,7 @@
 
 #include "common/error.h"
 #include "common/platform/files.h"
+#include "common/platform/files_posix.h"
 
 namespace tk::platform {
 
@@ -321,14 +322,14 @@ void rename_over(const std::string& from, const std::string& to) {
 namespace {
 
 bool refused_by_folder(const Error& error) {
-  int system_errno = error.system_errno();
+  int system_errno = error.system_code();
   return system_errno == EACCES || system_errno == EPERM || system_errno == EROFS;
 }
 
 }  // namespace
 
 bool is_missing_file(const Error& error) {
-  return error.system_errno() == ENOENT;
+  return error.system_code() == ENOENT;
 }
 
 bool refused_new_file(const Error& error) {
@@ -380,6 +381,49 @@ void flush_folder(const std::string& folder) {
   File dir(fd, folder);
   // Some file systems cannot flush a folder and say so with EINVAL; that is no failure.
   if (::fsync(fd) != 0 && errno != EINVAL) fail(dir);
+}
+
+int error_code_for_errno(int system_errno, const std::string& path) {
+  switch (system_errno) {
+    case ENOENT:
+      // A missing file and a missing folder both come back as ENOENT; the folder tells them apart.
+      return path.find('/') == std::string::npos || is_folder(folder_of(path)) ? kFileNotFound
+                                                                               : kPathNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return kPermissionDenied;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return kDiskFull;
+    case EISDIR:
+      return kPathFileAccessError;
+    case EEXIST:
+      return kFileAlreadyExists;
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+    case EILSEQ:
+      return kBadFileName;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case ENOMEM:
+      return kOutOfMemory;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceUnavailable;
+    default:
+      return kDeviceIoError;
+  }
+}
+
+void throw_system_error(int system_errno, const std::string& path) {
+  throw Error(error_code_for_errno(system_errno, path), system_errno);
 }
 
 }  // namespace tk::platform

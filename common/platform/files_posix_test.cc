@@ -1,5 +1,6 @@
 // The POSIX file layer where only POSIX has the means: symbolic links followed to the name a write
-// reaches, failures raised as numbered errors with their errno, and the flush of a folder.
+// reaches, failures raised as numbered errors with their errno (each errno mapped onto the error
+// table), and the flush of a folder.
 
 #include "common/platform/files.h"
 
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "common/platform/files_posix.h"
 #include "tests/run_program.h"
 
 namespace tk::platform {
@@ -27,7 +30,7 @@ std::string shown(const std::string& start) {
   try {
     return follow_links(start);
   } catch (const Error& e) {
-    return "error " + std::to_string(e.code()) + " errno " + std::to_string(e.system_errno());
+    return "error " + std::to_string(e.code()) + " errno " + std::to_string(e.system_code());
   }
 }
 
@@ -91,7 +94,7 @@ TEST(FilesTest, FailuresAreNumberedErrorsWithTheirErrno) {
       ADD_FAILURE() << c.what << ": nothing raised";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), c.code) << c.what;
-      EXPECT_EQ(e.system_errno(), c.system_errno) << c.what;
+      EXPECT_EQ(e.system_code(), c.system_errno) << c.what;
     }
   }
   EXPECT_FALSE(folder.exists("missing"));
@@ -107,8 +110,70 @@ TEST(FilesTest, FlushFolder) {
       flush_folder(folder.file(name));
       ADD_FAILURE() << name << " was flushed";
     } catch (const Error& e) {
-      EXPECT_EQ(e.system_errno(), std::string(name) == "missing" ? ENOENT : ENOTDIR) << name;
+      EXPECT_EQ(e.system_code(), std::string(name) == "missing" ? ENOENT : ENOTDIR) << name;
     }
+  }
+}
+
+TEST(FilesErrnoTest, AMissingFileIsToldFromAMissingFolder) {
+  TempFolder folder;
+  folder.write("plain.txt", "x");
+  struct Case {
+    std::string path;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"no_such_file_here.dek", kFileNotFound},
+      {folder.file("missing.dek"), kFileNotFound},
+      {folder.file("nofolder/missing.dek"), kPathNotFound},
+      {folder.file("a/b/missing.dek"), kPathNotFound},
+      {folder.file("plain.txt/missing.dek"), kPathNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_code_for_errno(ENOENT, c.path), c.code) << c.path;
+}
+
+TEST(FilesErrnoTest, ThrowSystemErrorKeepsTheErrnoAndTheMessage) {
+  try {
+    throw_system_error(ENOSPC, "deck.dek");
+    FAIL() << "nothing raised";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), kDiskFull);
+    EXPECT_EQ(e.system_code(), ENOSPC);
+    EXPECT_STREQ(e.what(), "Disk full");
+  }
+}
+
+TEST(FilesErrnoTest, ErrnoMapsOntoTheErrorTable) {
+  struct Case {
+    int system_errno;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {ENOTDIR, kPathNotFound},
+      {EACCES, kPermissionDenied},
+      {EPERM, kPermissionDenied},
+      {EROFS, kPermissionDenied},
+      {ENOSPC, kDiskFull},
+      {EFBIG, kDiskFull},
+      {EDQUOT, kDiskFull},
+      {EISDIR, kPathFileAccessError},
+      {ENAMETOOLONG, kBadFileName},
+      {ELOOP, kBadFileName},
+      {EMFILE, kTooManyFiles},
+      {ENFILE, kTooManyFiles},
+      {EIO, kDeviceIoError},
+      {EBADF, kDeviceIoError},
+      // A name the file system cannot hold (a byte it refuses, a bad sequence) is a bad name.
+      {EINVAL, kBadFileName},
+      {EILSEQ, kBadFileName},
+      // A fifo with no reader, or a device that is not there, cannot be written to now.
+      {ENXIO, kDeviceUnavailable},
+      {ENODEV, kDeviceUnavailable},
+      {ETXTBSY, kPermissionDenied},
+      {ENOMEM, kOutOfMemory},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(error_code_for_errno(c.system_errno, "deck.dek"), c.code) << strerror(c.system_errno);
   }
 }
 

@@ -455,12 +455,11 @@ void rename_over(const std::string& from, const std::string& to) {
 }
 
 bool is_missing_file(const Error& error) {
-  return error.system_errno() == ERROR_FILE_NOT_FOUND ||
-         error.system_errno() == ERROR_PATH_NOT_FOUND;
+  return error.system_code() == ERROR_FILE_NOT_FOUND || error.system_code() == ERROR_PATH_NOT_FOUND;
 }
 
 bool refused_new_file(const Error& error) {
-  return error.system_errno() == ERROR_ACCESS_DENIED;
+  return error.system_code() == ERROR_ACCESS_DENIED;
 }
 
 bool refused_replace(const Error& /*error*/) {

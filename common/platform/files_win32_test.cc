@@ -74,7 +74,7 @@ TEST(WindowsFiles, FailuresKeepTheSystemsCode) {
       ADD_FAILURE() << c.what << ": nothing raised";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), c.code) << c.what;
-      EXPECT_EQ(e.system_errno(), c.windows_error) << c.what;
+      EXPECT_EQ(e.system_code(), c.windows_error) << c.what;
     }
   }
 }
@@ -164,7 +164,7 @@ TEST(WindowsFiles, FlushFolderRefusesWhatIsNoFolder) {
       ADD_FAILURE() << c.name << " was flushed";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), c.code) << c.name;
-      EXPECT_EQ(e.system_errno(), c.windows_error) << c.name;
+      EXPECT_EQ(e.system_code(), c.windows_error) << c.name;
     }
   }
 }

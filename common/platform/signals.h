@@ -6,18 +6,18 @@
 namespace tk::platform {
 
 /// Lets a file size limit and a closed pipe reach a write as failures, not as ending signals.
+/// A write over the limit then fails as a full disk (61); a program started from this one gets both
+/// signals back as usual.
 void ignore_file_size_and_pipe_signals() noexcept;
-// A write over the limit then fails as a full disk (61); a program started from this one gets both
-// signals back as usual.
 
 /// Gives the child-ended signal its default handling, whatever the parent left it at.
+/// A parent that ignores it passes that on, and a program could then never wait for a child it
+/// starts: the deleter would take every copy by its command interpreter for a failed one.
 void wait_for_children_as_usual() noexcept;
-// A parent that ignores it passes that on, and a program could then never wait for a child it
-// starts: the deleter would take every copy by its command interpreter for a failed one.
 
 /// Holds back Ctrl-C and the quit, terminate and hang-up signals for the whole run.
+/// A held-back one is dropped when the program ends.
 void hold_back_interrupts() noexcept;
-// A held-back one is dropped when the program ends.
 
 }  // namespace tk::platform
 

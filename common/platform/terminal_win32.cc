@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "common/console_key.h"
+#include "common/platform/console_key.h"
+#include "common/platform/screen_actions.h"
 #include "common/platform/terminal.h"
-#include "common/screen_actions.h"
 
 namespace tk::platform {
 

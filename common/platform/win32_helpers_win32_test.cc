@@ -72,7 +72,7 @@ TEST(WindowsErrors, TheRaisedErrorKeepsTheSystemsCode) {
     FAIL() << "nothing raised";
   } catch (const Error& e) {
     EXPECT_EQ(e.code(), 70);
-    EXPECT_EQ(e.system_errno(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(e.system_code(), ERROR_SHARING_VIOLATION);
   }
 }
 

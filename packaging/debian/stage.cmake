@@ -2,7 +2,7 @@
 # policy asks of a package beyond what `cmake --install` gives. The programs of a package in
 # the games section go to /usr/games (the deleter still finds its interpreter in
 # ../libexec/talvek), the manual pages are compressed, and the documentation folder gets the
-# copyright file, made from LICENSE, and the changelog.
+# copyright file, made from LICENSE, and the changelog; every file and folder gets its mode.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -46,3 +46,16 @@ file(APPEND "${doc}/copyright" "${text}")
 
 configure_file("${debian}/changelog.in" "${doc}/changelog" @ONLY)
 tk_compress("${doc}/changelog")
+
+# Every mode set here, whatever the source tree's files had (a tree unpacked from `git archive`
+# has 0664) and whatever the umask was: the programs 0755, the other files 0644, the folders
+# 0755.
+file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+foreach(path IN LISTS staged)
+  if(IS_DIRECTORY "${path}" OR path MATCHES "/(games|libexec/talvek)/[^/]+$")
+    file(CHMOD "${path}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  else()
+    file(CHMOD "${path}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
+endforeach()

@@ -11,19 +11,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/run_program.h"
+#include "tests/tmux_window.h"
 
 namespace tk {
 namespace {
 
+using testing::command_exists;
+using testing::key;
+using testing::Keys;
 using testing::run_program;
+using testing::shell_quoted;
 using testing::TempFolder;
+using testing::typed;
 
 // A Wine that has to start its server first takes a few seconds before the first screen, and
 // on a loaded machine a run of the first tests in a new Wine prefix took nine seconds a program.
@@ -38,22 +42,6 @@ constexpr const char* kNamePrompt = "Enter the Name of the DeckFile You Wish to 
 constexpr const char* kDeckPrompt = "Please Enter Your Deck File Name: ";
 constexpr const char* kBreak = "*Break*";
 constexpr const char* kKeyWait = "Hit any key to return to system\n";
-
-std::string shell_quoted(const std::string& text) {
-  std::string out = "'";
-  for (char ch : text) {
-    if (ch == '\'') {
-      out += "'\\''";
-    } else {
-      out += ch;
-    }
-  }
-  return out + "'";
-}
-
-bool command_exists(const char* name) {
-  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The 25 rows a screen shows after `transcript` has been written to it since its last clear: a
 // line longer than 80 columns continues on the next row, and blanks at the ends of rows are
@@ -78,17 +66,6 @@ std::vector<std::string> screen_rows(std::string_view transcript) {
   return rows;
 }
 
-// A key or keys given to tmux's send-keys: a text typed as it stands, or the name of a key.
-struct Keys {
-  bool literal;
-  std::string text;
-};
-Keys typed(std::string text) {
-  return {true, std::move(text)};
-}
-Keys key(std::string name) {
-  return {false, std::move(name)};
-}
 // Wine's console knows Home as the xterm's ESC [ H, but not as the ESC [ 1 ~ that tmux sends for
 // the Home key; the test types the xterm's bytes.
 const Keys kHome = typed("\x1b[H");
@@ -98,93 +75,46 @@ class WineWindow {
  public:
   WineWindow(const std::string& windows_build, const std::string& program,
              const std::string& folder, int columns)
-      : folder_(folder),
-        socket_("tk-wine-" + std::to_string(getpid()) + "-" + std::to_string(counter_++)) {
-    std::string prefix = windows_build + "/wine";
-    if (const char* set = std::getenv("WINEPREFIX")) prefix = set;
-    // Wine takes a path of the Linux file system on its drive Z:.
-    std::string command =
-        "env WINEPREFIX=" + shell_quoted(prefix) + " WINEDEBUG=-all wine " +
-        shell_quoted(windows_build + "/tests/tk_console_check.exe") + " console-report " +
-        shell_quoted("Z:" + windows_build + "/bin/" + program + ".exe") + "; sleep 600";
-    int status = 0;
-    std::string started = tmux("new-session -d -s talvek -x " + std::to_string(columns) + " -y " +
-                                   std::to_string(kRows) + " -c " + shell_quoted(folder) + " " +
-                                   shell_quoted(command),
-                               &status);
-    EXPECT_EQ(status, 0) << started;
+      : folder_(folder), window_(folder, command(windows_build, program), columns, kRows) {
+    EXPECT_TRUE(window_.started()) << window_.start_output();
   }
 
-  ~WineWindow() { tmux("kill-server"); }
-
-  void send(const std::vector<Keys>& keys) {
-    for (const Keys& each : keys) {
-      tmux("send-keys -t talvek " + std::string(each.literal ? "-l " : "") +
-           shell_quoted(each.text));
-    }
-  }
-
-  std::vector<std::string> rows() {
-    std::string shown = tmux("capture-pane -p -t talvek");
-    std::vector<std::string> rows;
-    std::size_t at = 0;
-    while (at < shown.size() && rows.size() < kRows) {
-      std::size_t end = shown.find('\n', at);
-      if (end == std::string::npos) end = shown.size();
-      std::string row = shown.substr(at, end - at);
-      row.erase(row.find_last_not_of(' ') + 1);
-      rows.push_back(row);
-      at = end + 1;
-    }
-    rows.resize(kRows);
-    return rows;
-  }
+  void send(const std::vector<Keys>& keys) { window_.send(keys); }
 
   // Waits until the window shows `expected`; false, with the difference reported, after a while.
   bool wait_screen(const std::vector<std::string>& expected) {
-    std::vector<std::string> shown;
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    do {
-      shown = rows();
-      if (shown == expected) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
-    EXPECT_EQ(shown, expected);
-    return false;
+    return window_.wait_screen(expected, kPatience);
   }
 
   // What tk_console_check.exe reported once the program ended; empty when it did not end.
   std::string report() {
     std::string path = folder_ + "/console-report";
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    do {
-      if (access(path.c_str(), F_OK) == 0) {
-        std::string text = testing::read_file(path);
-        if (text.find("status") != std::string::npos && text.back() == '\n') return text;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
+    std::string text;
+    if (testing::wait_until(
+            [&] {
+              if (access(path.c_str(), F_OK) != 0) return false;
+              text = testing::read_file(path);
+              return text.find("status") != std::string::npos && text.back() == '\n';
+            },
+            kPatience)) {
+      return text;
+    }
     ADD_FAILURE() << "the program did not end";
     return {};
   }
 
  private:
-  std::string tmux(const std::string& arguments, int* status = nullptr) {
-    std::string command = "env -u TMUX tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string out;
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
-    int result = pclose(pipe);
-    if (status != nullptr) *status = result;
-    return out;
+  static std::string command(const std::string& windows_build, const std::string& program) {
+    std::string prefix = windows_build + "/wine";
+    if (const char* set = std::getenv("WINEPREFIX")) prefix = set;
+    // Wine takes a path of the Linux file system on its drive Z:.
+    return "env WINEPREFIX=" + shell_quoted(prefix) + " WINEDEBUG=-all wine " +
+           shell_quoted(windows_build + "/tests/tk_console_check.exe") + " console-report " +
+           shell_quoted("Z:" + windows_build + "/bin/" + program + ".exe") + "; sleep 600";
   }
 
-  static inline int counter_ = 0;
   std::string folder_;
-  std::string socket_;
+  testing::TmuxWindow window_;
 };
 
 // The console's state before the program and after it, from the report; and the exit status.

@@ -1,0 +1,16 @@
+// How many cells of a terminal a character takes, from a table of our own: C libraries differ in
+// their answers, and not every one has them.
+#ifndef TK_COMMON_CONSOLE_CELL_WIDTH_H_
+#define TK_COMMON_CONSOLE_CELL_WIDTH_H_
+
+namespace tk {
+
+/// The cells that the printable character `code` takes on a terminal.
+/// 0 for a combining mark or another character that joins the one before it, 2 for a wide (East
+/// Asian) character, else 1. Control characters are never shown as they are, so they have no
+/// width here.
+int cell_width(char32_t code);
+
+}  // namespace tk
+
+#endif  // TK_COMMON_CONSOLE_CELL_WIDTH_H_

@@ -1,0 +1,59 @@
+// Whole files as bytes, over the platform's file operations.
+
+#include "common/deck/file_bytes.h"
+
+#include <cstring>
+
+#include "common/error.h"
+#include "common/platform/file_replace.h"
+#include "common/platform/files.h"
+
+namespace tk {
+
+std::optional<std::string> read_file_bytes(const std::string& name) {
+  platform::File file;
+  try {
+    file = platform::open_file(name, platform::OpenFor::kReading);
+  } catch (const Error& e) {
+    if (platform::is_missing_file(e)) return std::nullopt;
+    throw;
+  }
+  return platform::read_to_end(file);
+}
+
+bool file_holds(const std::string& name, std::string_view bytes) {
+  try {
+    // Not waiting, so that a fifo in the name's place cannot hold the program at the open.
+    platform::File file =
+        platform::open_file(name, platform::OpenFor::kReading, platform::OpenWait::kNever);
+    // Only a regular file is compared: a fifo or a device has no bytes to hold still.
+    if (platform::status_of(file).kind != platform::FileKind::kRegular) return false;
+    // Read to its end, so that a file longer than `bytes` is told apart.
+    char buffer[4096];
+    std::size_t done = 0;
+    while (std::size_t got = platform::read_fully(file, buffer, sizeof buffer)) {
+      if (got > bytes.size() - done || std::memcmp(buffer, bytes.data() + done, got) != 0) {
+        return false;
+      }
+      done += got;
+    }
+    return done == bytes.size();
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+void put_back_file(const std::string& name, const std::optional<std::string>& bytes) {
+  if (!bytes) return platform::remove_file(name);
+  platform::File file = platform::open_file(name, platform::OpenFor::kWritingKept);
+  // A device or a pipe has no length to cut.
+  if (platform::status_of(file).kind == platform::FileKind::kRegular) {
+    Overwrite progress;
+    write_over(file, *bytes, progress);
+  } else {
+    platform::write_all(file, *bytes);
+  }
+  file.close();
+}
+
+}  // namespace tk
