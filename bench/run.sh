@@ -96,11 +96,13 @@ grep -v -E '^250 ' GAME.DEK > CHECK.DEK || true
 # card lines, the Number line over and over after the deck, and lines of text each followed by
 # an empty line among the card lines (two differences of two kinds in every five bytes).
 scan_lines=$((SCAN_MB * 1000 * 1000 / 2))
-{ head -n 80 GAME.DEK; yes $'\r' | head -n "$scan_lines"; tail -n +81 GAME.DEK; } > EMPTY.DEK
+# yes ends with SIGPIPE when head has enough, which is no failure here.
+lines_of() { (yes "$1" || true) | head -n "$2"; }
+{ head -n 80 GAME.DEK; lines_of $'\r' "$scan_lines"; tail -n +81 GAME.DEK; } > EMPTY.DEK
 number_line=$(tail -n 1 GAME.DEK | tr -d '\r')
-{ cat GAME.DEK; yes "$number_line"$'\r' | head -n $((SCAN_MB * 1000 * 1000 / (${#number_line} + 2))); } \
+{ cat GAME.DEK; lines_of "$number_line"$'\r' $((SCAN_MB * 1000 * 1000 / (${#number_line} + 2))); } \
   > NUMBERS.DEK
-{ head -n 80 GAME.DEK; yes $'x\r\n\r' | head -n $((scan_lines * 4 / 5)); tail -n +81 GAME.DEK; } \
+{ head -n 80 GAME.DEK; lines_of $'x\r\n\r' $((scan_lines * 4 / 5)); tail -n +81 GAME.DEK; } \
   > ADDED.DEK
 
 # Every scripted run must end as a normal run does.
@@ -275,14 +277,17 @@ row "tkdkcheck: $SCAN_MB MB of deck file lines, no deck file, vs grep -F -c" "$b
   "$(peak_kb 3 /dev/null "$GREP" -F -c CoTkDeCk BIG.TXT)" $((8 * 1024)) "$big_ratio"
 
 # check_row FILE WHAT: the check of FILE against grep -c '' on it (the lines it must read), in
-# fewer pairs, with peak memory under 64 MB.
+# fewer pairs, with peak memory under 64 MB. grep writes its count to a file: given /dev/null as
+# its output, GNU grep stops at the first line.
 check_row() {
-  local file=$1 what=$2 ms grep_ms ratio
+  local file=$1 what=$2 ms grep_ms ratio grep_peak
   say "Timing the check of $what against grep -c '' in $CHECK_RUNS pairs..."
-  read -r ms grep_ms ratio < <(pair_ratio "$CHECK_RUNS" "$BIN/tkdkcheck" "$file" -- "$GREP" -c '' "$file")
+  read -r ms grep_ms ratio < <(pair_ratio "$CHECK_RUNS" "$BIN/tkdkcheck" "$file" -- \
+    /bin/sh -c "exec '$GREP' -c '' '$file' > count.txt")
+  /usr/bin/time -f %M -o peak.txt "$GREP" -c '' "$file" > count.txt
+  grep_peak=$(tail -n 1 peak.txt)
   row "tkdkcheck: $what vs grep -c ''" "$ms" "$grep_ms" 10 \
-    "$(peak_kb 1 /dev/null "$BIN/tkdkcheck" "$file")" "$(peak_kb 1 /dev/null "$GREP" -c '' "$file")" \
-    $((64 * 1024)) "$ratio"
+    "$(peak_kb 1 /dev/null "$BIN/tkdkcheck" "$file")" "$grep_peak" $((64 * 1024)) "$ratio"
 }
 check_row EMPTY.DEK "a deck with $SCAN_MB MB of empty lines among its card lines"
 check_row NUMBERS.DEK "a deck followed by $SCAN_MB MB of its Number line"

@@ -16,6 +16,7 @@
 #include "common/console/answer.h"
 #include "common/console/byte_search.h"
 #include "common/console/number_text.h"
+#include "common/console/text_file.h"
 #include "common/console/utf8.h"
 #include "common/deck/card_reference.h"
 #include "common/deck/catalogue.h"
@@ -158,6 +159,20 @@ struct NumberFound {
 // Raises the numbered error of a file that cannot be read.
 Identity read_identity(const std::string& path) {
   Identity identity;
+  {
+    // A file named by mistake can be huge: it is searched for the magic text in whole buffers
+    // first, as the deck file test searches it, and read line by line only when it holds it or
+    // a Ctrl-Z stopped the search.
+    TextFiles files;
+    if (!files.open_regular(path, kDeckChannel)) {
+      identity.regular = false;
+      return identity;
+    }
+    bool magic = files.skip_past_line_holding(kDeckChannel, kMagicText);
+    bool end_mark = files.ended_at_end_mark(kDeckChannel);
+    files.close(kDeckChannel);
+    if (!magic && !end_mark) return identity;
+  }
   LineReader reader;
   // A device or a fifo may never end; like the deck file test, only a regular file is read.
   if (!reader.open(path)) {
@@ -1337,10 +1352,11 @@ void Check::close_added_run() {
     });
   } else {
     for (const HeldLine& held : run_.lines) {
-      differ(kOtherRank, held.line,
-             at_line(held.line) +
-                 (held.record.kind == Kind::kCardShape ? "a card line" : "a line") +
-                 " added inside the deck: \"" + held.text + "\"");
+      differ_lazily(kOtherRank, held.line, held.line, [&] {
+        return at_line(held.line) +
+               (held.record.kind == Kind::kCardShape ? "a card line" : "a line") +
+               " added inside the deck: \"" + held.text + "\"";
+      });
     }
     // The run's first lines come before these in the report.
     if (run_.unlisted_first >= 0) {
