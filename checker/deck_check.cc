@@ -595,6 +595,8 @@ class Classifier {
  public:
   explicit Classifier(const DeckReport& report);
 
+  // Starts again at the file's first line.
+  void restart() { magic_seen_ = name_seen_ = number_seen_ = false; }
   // Classifies the next line `raw`; gives the line without its quote marks.
   std::string_view classify(std::string_view raw, LineRecord& record);
   // The cards of the last line that classify called kJoinedCards.
@@ -877,6 +879,8 @@ class Check {
   DeckReport& report_;
   Identity identity_;
   const std::vector<std::string>* expected_ = nullptr;
+  // Made once: its tables of the deck's lines serve each reading.
+  std::optional<Classifier> classifier_;
   FindingSink findings_;
 
   // What the first reading finds.
@@ -936,7 +940,8 @@ class Check {
 
 template <typename Visit>
 bool Check::scan(Visit&& visit) {
-  Classifier classifier(report_);
+  Classifier& classifier = *classifier_;
+  classifier.restart();
   Source source(identity_);
   // A file that is no regular file now has changed since the first reading; no line is read.
   if (!source.open(path_)) return false;
@@ -1551,6 +1556,7 @@ void Check::run() {
   report_.name = identity_.name;
   report_.expected = expected_deck(report_.seed, identity_.name.value_or(""));
   expected_ = &report_.expected.lines;
+  classifier_.emplace(report_);
 
   first_seen_.fill(-1);
   try {

@@ -3,6 +3,8 @@
 
 #include "checker/line_reader.h"
 
+#include <algorithm>
+
 #include "common/console/byte_search.h"
 #include "common/error.h"
 
@@ -18,13 +20,20 @@ constexpr std::size_t kMaxLineLength = 32767;
 bool LineReader::open(const std::string& path) {
   file_ = platform::open_file(path, platform::OpenFor::kReading, platform::OpenWait::kNever);
   if (platform::status_of(file_).kind != platform::FileKind::kRegular) return false;
-  buffer_.resize(kReadBufferSize);
+  size_ = kFirstReadSize;
+  buffer_.reset(new char[size_]);
   return true;
 }
 
 bool LineReader::refill() {
+  // Each read that filled the buffer makes the next one larger, as for the suite's readers.
+  if (length_ == size_ && size_ < kReadBufferSize) {
+    size_ = std::min(kReadBufferSize, 4 * size_);
+    buffer_.reset(new char[size_]);
+  }
   position_ = 0;
-  length_ = platform::read_some(file_, buffer_.data(), buffer_.size());
+  length_ = 0;
+  length_ = platform::read_some(file_, buffer_.get(), size_);
   return length_ > 0;
 }
 
@@ -36,13 +45,13 @@ bool LineReader::next() {
   std::size_t start = position_;
   // Keeps the bytes of the line so far before the buffer is read over.
   auto keep = [&] {
-    if (!copying) copy_.assign(buffer_.data() + start, position_ - start);
+    if (!copying) copy_.assign(buffer_.get() + start, position_ - start);
     copying = true;
   };
   auto finish = [&](LineEnd end, std::size_t text_end) {
     end_ = end;
     text_ = copying ? std::string_view(copy_)
-                    : std::string_view(buffer_.data() + start, text_end - start);
+                    : std::string_view(buffer_.get() + start, text_end - start);
     return true;
   };
   bool any = false;  // a byte of this line, its line end included, has been taken
@@ -56,8 +65,8 @@ bool LineReader::next() {
       }
       start = 0;
     }
-    const char* begin = buffer_.data() + position_;
-    const char* stop = buffer_.data() + length_;
+    const char* begin = buffer_.get() + position_;
+    const char* stop = buffer_.get() + length_;
     const char* special = find_line_byte(begin, stop);
     std::size_t run = static_cast<std::size_t>(special - begin);
     std::size_t so_far = copying ? copy_.size() + run : position_ + run - start;
@@ -96,7 +105,7 @@ bool LineReader::next() {
     // A CR: an LF right after it belongs to the same line end.
     if (position_ == length_) {
       // The line's bytes are kept without the CR before the buffer is read over.
-      if (!copying) copy_.assign(buffer_.data() + start, text_end - start);
+      if (!copying) copy_.assign(buffer_.get() + start, text_end - start);
       copying = true;
       if (!refill()) {
         ended_ = true;

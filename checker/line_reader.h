@@ -6,9 +6,9 @@
 // they no longer see to say what a Ctrl-Z inside a deck costs.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/console/text_file.h"
 #include "common/platform/files.h"
@@ -40,7 +40,9 @@ class LineReader {
   bool refill();
 
   platform::File file_;
-  std::vector<char> buffer_;
+  // Not cleared when made: a deck file takes one small read, and only the pages it fills.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool ended_ = false;
