@@ -21,7 +21,7 @@ bool LineReader::open(const std::string& path) {
   file_ = platform::open_file(path, platform::OpenFor::kReading, platform::OpenWait::kNever);
   if (platform::status_of(file_).kind != platform::FileKind::kRegular) return false;
   size_ = kFirstReadSize;
-  buffer_.reset(new char[size_]);
+  buffer_.reset(new (kAlignment) char[size_]);
   return true;
 }
 
@@ -29,7 +29,7 @@ bool LineReader::refill() {
   // Each read that filled the buffer makes the next one larger, as for the suite's readers.
   if (length_ == size_ && size_ < kReadBufferSize) {
     size_ = std::min(kReadBufferSize, 4 * size_);
-    buffer_.reset(new char[size_]);
+    buffer_.reset(new (kAlignment) char[size_]);
   }
   position_ = 0;
   length_ = 0;

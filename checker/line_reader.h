@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,17 @@ class LineReader {
   // Reads more of the file into the buffer; false at its physical end.
   bool refill();
 
+  // The buffer starts on a page boundary, as the suite's readers' does: the system copies a
+  // file into a buffer that does not start on a 64-byte boundary at a quarter of the speed
+  // (bench/README.md). It is not cleared when made: a deck file takes one small read, and
+  // only the pages it fills.
+  static constexpr std::align_val_t kAlignment{4096};
+  struct AlignedDelete {
+    void operator()(char* bytes) const { ::operator delete[](bytes, kAlignment); }
+  };
+
   platform::File file_;
-  // Not cleared when made: a deck file takes one small read, and only the pages it fills.
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[], AlignedDelete> buffer_;
   std::size_t size_ = 0;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
