@@ -135,7 +135,6 @@ struct Identity {
   // viewer and the deleter; -1 when there is none.
   int end_mark_line = -1;
   bool magic_after_end_mark = false;
-  bool number_found = false;
   std::optional<double> seed;
   std::string number;
   std::string number_line;
@@ -265,7 +264,6 @@ Identity read_identity(const std::string& path) {
     }
   }
   if (number.line < 0) return identity;
-  identity.number_found = true;
   identity.number_line = number.line_text;
   NumberAnswer value = parse_number_answer(number.value);
   // Only a number that the generator takes as a seed makes a deck to compare with.
