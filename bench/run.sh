@@ -6,6 +6,7 @@
 #   bash bench/run.sh            build a Release build in build-bench/, then measure
 #   RUNS=50 bash bench/run.sh    fewer timed runs of each command (default 201; the scans 21)
 #   CPU=3 bash bench/run.sh      pin to core 3 (default: the last core)
+#   CHECK_RUNS=3 bash bench/run.sh  fewer pairs of the checks of decks of 200 MB (default 5)
 #   TIMER=bash bash bench/run.sh time the viewer and deleter rows with the shell loop even
 #                                where hyperfine is installed
 #

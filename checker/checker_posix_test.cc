@@ -105,6 +105,30 @@ TEST(CheckerPosix, NamesTypedWithBlanksAtTheirEndsOrWithACrReadBackWhole) {
   }
 }
 
+// A deck the real generator made for a UTF-8 name and a mail program turned into Latin-1 is
+// repaired, with --name, to the generator's exact file.
+TEST(CheckerPosix, RepairWithTheNameAMailProgramChangedGivesTheSendersDeck) {
+  TempFolder folder;
+  const std::string name = "\xC3\x84\xC3\x96\xC3\x9C.DEK";
+  ASSERT_EQ(tk::testing::run_program("tkdkgen", folder.path(), "1\n" + name + "\n").status, 0);
+  const std::string sent = folder.read(name);
+  std::string arrived = sent;
+  arrived.replace(arrived.find(name), name.size(), "\xC4\xD6\xDC.DEK");
+  folder.write("ARRIVED.DEK", arrived);
+
+  RunResult result = check(folder, {"--repair", "--name", name, "ARRIVED.DEK", "NEW.DEK"});
+
+  EXPECT_EQ(result.output,
+            "ARRIVED.DEK: Number 1, File Name \xC4\xD6\xDC.DEK, 162 of 162 cards"
+            " left\nCards played: none\nNotes (1):\n  if a mail program changed"
+            " the character set, the sender's name was\n    " +
+                name +
+                "\nNEW.DEK is written: the deck of the number 1 less the cards"
+                " played.\n");
+  EXPECT_EQ(result.status, kExitPassed);
+  EXPECT_EQ(folder.read("NEW.DEK"), sent);
+}
+
 // The same file under another name, through a link or a hard link, is one file: the comparison
 // says so.
 TEST(CheckerPosix, ADeckComparedWithItselfThroughLinksIsOneFile) {

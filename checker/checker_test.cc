@@ -575,7 +575,8 @@ TEST(Checker, TwoPlayersDecksInStepAndOutOfStep) {
 
 // A mail program that sends ISO-8859-1 turns the name's UTF-8 into Latin-1: the deck is honest
 // for the bytes it holds, and the report gives the name they came from; a repair keeps the
-// bytes unless --name gives that name, and no other.
+// bytes, and --name takes no name that the mail did not make them of (the UTF-8 one is taken
+// in checker_posix_test.cc: the Windows programs read their arguments in the ANSI code page).
 TEST(Checker, ANameWhoseCharacterSetAMailProgramChanged) {
   TempFolder folder;
   auto named = [](const std::string& name) {
@@ -599,11 +600,6 @@ TEST(Checker, ANameWhoseCharacterSetAMailProgramChanged) {
   RunResult kept = check(folder, {"--repair", "ARRIVED.DEK", "KEPT.DEK"});
   EXPECT_EQ(kept.status, kExitPassed);
   EXPECT_EQ(folder.read("KEPT.DEK"), latin1);
-  RunResult renamed = check(
-      folder, {"--repair", "--name", "\xC3\x84\xC3\x96\xC3\x9C.DEK", "ARRIVED.DEK", "NEW.DEK"});
-  EXPECT_EQ(renamed.output, report + kRepaired);
-  EXPECT_EQ(renamed.status, kExitPassed);
-  EXPECT_EQ(folder.read("NEW.DEK"), utf8);
   RunResult other = check(folder, {"--repair", "--name", "OTHER.DEK", "ARRIVED.DEK", "NOT.DEK"});
   EXPECT_EQ(other.output, report +
                               "NOT.DEK is not written: no mail program makes the name"
