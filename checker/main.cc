@@ -1,5 +1,6 @@
 // tkdkcheck: checks deck files, compares two of them and repairs one; see checker/checker.h.
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,8 +34,14 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = tk::take_arguments(tk::checker::kHelp, argc, argv))
     return *status;
   tk::prepare_process();
-  tk::checker::CheckerRun run =
-      tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
+  tk::checker::CheckerRun run;
+  try {
+    run = tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    // The check keeps a few megabytes whatever the file; a memory limit below that ends it here.
+    write_shown(StandardStream::kError, "tkdkcheck: out of memory\n");
+    return tk::checker::kExitCannotCheck;
+  }
   write_shown(StandardStream::kError, run.error_output);
   // A report that never reached its reader proves nothing: standard output closed at the start
   // goes to the null device.
