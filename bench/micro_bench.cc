@@ -30,6 +30,7 @@ class SilentConsoleIo : public tk::ConsoleIo {
  public:
   void write(std::string_view) override {}
   void flush() override {}
+  void tell(std::string_view) override {}
   tk::AnswerStatus read_answer(int, std::string&) override { return tk::AnswerStatus::kEndOfInput; }
   bool echo_answers() const override { return false; }
   void wait_key() override {}

@@ -12,6 +12,7 @@
 #include "common/console/text_file.h"
 #include "common/error.h"
 #include "common/platform/files.h"
+#include "common/process.h"
 
 namespace tk::checker {
 
@@ -26,7 +27,8 @@ constexpr std::size_t kReportWidth = 72;
 
 // `text` as lines of at most kReportWidth columns, the first after `first` and the others
 // after `next`; it is broken only at blanks outside double quotes, so a quoted text keeps
-// its blanks whole. Blanks side by side stay as they are (a name may hold them).
+// its blanks whole, and blanks side by side stay as they are (a name may hold them). Its quoted
+// parts are shown text already, whose cells are its columns.
 std::string wrapped(std::string_view text, std::string_view first, std::string_view next) {
   std::vector<std::string_view> words;
   bool quoted = false;
@@ -53,7 +55,7 @@ std::string wrapped(std::string_view text, std::string_view first, std::string_v
       ++column;
     }
     out += word;
-    column += word.size();
+    column += shown_cells(word, ScreenKind::kUtf8Text);
     line_empty = false;
   }
   return out + "\n";
@@ -99,11 +101,12 @@ std::string card_list(const std::vector<int>& cards, const DeckReport& report) {
 // reason stands in the last line.
 std::string report_text(const DeckReport& report) {
   if (report.verdict == Verdict::kCannotCheck) return {};
-  std::string text = wrapped(report.path + ": Number " + report.number + ", " +
-                                 (report.name ? "File Name " + *report.name : "no File Name line") +
-                                 ", " + std::to_string(kCardCount - report.played.size()) + " of " +
-                                 std::to_string(kCardCount) + " cards left",
-                             "", "  ");
+  std::string text = wrapped(
+      quoted_in_report(report.path) + ": Number " + report.number + ", " +
+          (report.name ? "File Name " + quoted_in_report(*report.name) : "no File Name line") +
+          ", " + std::to_string(kCardCount - report.played.size()) + " of " +
+          std::to_string(kCardCount) + " cards left",
+      "", "  ");
   if (report.played.empty()) {
     text += "Cards played: none\n";
   } else {
@@ -116,16 +119,29 @@ std::string report_text(const DeckReport& report) {
 }
 
 std::string cannot_check(const DeckReport& report) {
-  return report.path + " cannot be checked: " + report.cannot_check;
+  return quoted_in_report(report.path) + " cannot be checked: " + report.cannot_check;
 }
 
 std::string deck_of(const DeckReport& report) {
   return "the deck of the number " + report.number;
 }
 
+// The deleter refuses a name that its copy commands cannot carry: said here, where the players
+// look right after making the deck, and not only when a card is to be removed.
+void note_name_the_deleter_refuses(DeckReport& report) {
+  try {
+    check_copyable_name(report.path);
+  } catch (const Error& error) {
+    Finding note;
+    note.text = "tkdkdel refuses this name: " + error_words(error);
+    report.notes.push_back(note);
+  }
+}
+
 DeckReport checked(const std::string& path) {
   DeckReport report = check_deck_file(path);
   cross_check(report);
+  note_name_the_deleter_refuses(report);
   return report;
 }
 
@@ -133,17 +149,18 @@ CheckerRun check_one(const std::string& path) {
   DeckReport report = checked(path);
   CheckerRun run;
   run.output = report_text(report);
+  const std::string name = quoted_in_report(path);
   switch (report.verdict) {
     case Verdict::kCannotCheck:
       run.output += cannot_check(report) + ".\n";
       run.status = kExitCannotCheck;
       break;
     case Verdict::kPasses:
-      run.output += path + " passes: " + deck_of(report) + " less the cards played.\n";
+      run.output += name + " passes: " + deck_of(report) + " less the cards played.\n";
       run.status = kExitPassed;
       break;
     case Verdict::kDiffers:
-      run.output += path + " fails: it differs from " + deck_of(report) + ".\n";
+      run.output += name + " fails: it differs from " + deck_of(report) + ".\n";
       run.status = kExitDiffered;
       break;
   }
@@ -172,7 +189,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   DeckReport second = checked(second_path);
   CheckerRun run;
   run.output = report_text(first) + report_text(second);
-  const std::string both = first_path + " and " + second_path;
+  const std::string both = quoted_in_report(first_path) + " and " + quoted_in_report(second_path);
   for (const DeckReport* report : {&first, &second}) {
     if (report->verdict != Verdict::kCannotCheck) continue;
     run.output += both + " cannot be compared: " + cannot_check(*report) + ".\n";
@@ -191,8 +208,8 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
         if (other->present[card - 1]) only.push_back(card);
       }
       if (only.empty()) continue;
-      std::string text = "cards played in " + one->path + " and not in " + other->path + " (" +
-                         std::to_string(only.size()) + "):";
+      std::string text = "cards played in " + quoted_in_report(one->path) + " and not in " +
+                         quoted_in_report(other->path) + " (" + std::to_string(only.size()) + "):";
       for (int card : only) {
         text += (card == only.front() ? " " : ", ") +
                 std::to_string(one->expected.positions[card - 1]) + " " + card_number(card);
@@ -201,7 +218,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
     }
   }
   if (first.name && second.name && *first.name != *second.name) {
-    std::string names = *first.name + " and " + *second.name;
+    std::string names = quoted_in_report(*first.name) + " and " + quoted_in_report(*second.name);
     if (equal_but_case(*first.name, *second.name)) {
       notes.push_back("the names differ only in letter case (" + names +
                       "): that is why the checksums differ, and the decks are still in step");
@@ -227,7 +244,7 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
   bool in_step = differences.empty();
   std::vector<std::string> failing;
   for (const DeckReport* report : {&first, &second}) {
-    if (report->verdict == Verdict::kDiffers) failing.push_back(report->path);
+    if (report->verdict == Verdict::kDiffers) failing.push_back(quoted_in_report(report->path));
   }
   std::string fails = failing.size() == 2 ? "both fail their checks"
                       : failing.empty()   ? ""
@@ -265,7 +282,7 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path,
                   const std::optional<std::string>& given_name) {
   CheckerRun run;
   run.status = kExitCannotCheck;
-  const std::string target = new_path;
+  const std::string target = quoted_in_report(new_path);
   // NEW is made first, and only if nothing of that name exists, not even a link; whatever
   // keeps the repair from being written removes it again.
   TextFiles files;
@@ -294,8 +311,8 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path,
   // The name's bytes stay as they are, unless the player gives the name they stand for.
   std::string name = given_name.value_or(*report.name);
   if (!name_fits(name, *report.name)) {
-    run.output += target + " is not written: no mail program makes the name " + *report.name +
-                  " of " + name + ".\n";
+    run.output += target + " is not written: no mail program makes the name " +
+                  quoted_in_report(*report.name) + " of " + quoted_in_report(name) + ".\n";
     run.status = kExitDiffered;
     return run;
   }
@@ -347,7 +364,7 @@ CheckerRun run_checker(const std::vector<std::string>& arguments) {
       if (i + 1 == arguments.size()) return usage_error("--name takes the name to write");
       command.name = arguments[++i];
     } else if (options && argument.size() > 1 && argument.front() == '-') {
-      return usage_error("unknown option " + argument);
+      return usage_error("unknown option " + quoted_in_report(argument));
     } else {
       command.files.push_back(argument);
     }

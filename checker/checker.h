@@ -51,11 +51,12 @@ inline constexpr ProgramHelp kHelp = {
 };
 
 /// Runs tkdkcheck on its arguments (its own name left out): DECK, DECK OTHER, or --repair DECK NEW
-/// (with --name NAME). --help and --version are read before. The texts hold the bytes of names
-/// and lines as they are.
+/// (with --name NAME). --help and --version are read before. The texts quote names and lines of
+/// files as quoted_in_report shows them, so that each of their lines is the report's own.
 CheckerRun run_checker(const std::vector<std::string>& arguments);
 
-/// `text`, line by line, as a screen of `kind` shows it: a terminal sees no control character.
+/// `text`, line by line, as a screen of `kind` shows it (message_kind_of gives the kind): neither
+/// a terminal nor a pipe or a file sees a control character, and in UTF-8 no format character.
 std::string shown_report(std::string_view text, ScreenKind kind);
 
 }  // namespace tk::checker

@@ -1,5 +1,7 @@
-// tkdkcheck where only POSIX has the means to try it: names that only POSIX file names hold
-// (blanks at their ends, a CR, a Ctrl-Z), links, and a standard output closed at the start.
+// tkdkcheck where only POSIX has the means to try it, or says what only POSIX says: a repair
+// through a link that points nowhere, the deleter's limit on a name's length here, file names
+// that hold control characters, blanks at their ends, a CR or a Ctrl-Z, links, and a standard
+// output closed at the start.
 #include <sys/wait.h>
 
 #include <cmath>
@@ -51,6 +53,78 @@ TEST(CheckerPosix, RepairNeverWritesThroughALinkThatPointsNowhere) {
   EXPECT_EQ(folder.read("MAILED.DEK"), lines);
 }
 
+// A deck file made by the generator under a name longer than the deleter's copy commands carry
+// passes, and its report says, right after the deck is made, that the deleter will refuse it.
+TEST(CheckerPosix, SaysWhenTheDeleterRefusesTheDecksName) {
+  struct Case {
+    std::string name;
+    std::string notes;
+  };
+  const Case cases[] = {
+      {std::string(102, 'D') + ".DEK", ""},
+      {std::string(112, 'D') + ".DEK",
+       "Notes (1):\n"
+       "  tkdkdel refuses this name: The deck file's name has 116 characters;\n"
+       "    the deleter can copy names of up to 106. Give the file a shorter\n"
+       "    name.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    TempFolder folder;
+    ASSERT_EQ(tk::testing::run_program("tkdkgen", folder.path(), "1\n" + c.name + "\n").status, 0);
+    RunOptions options;
+    options.arguments = {c.name};
+
+    RunResult result = tk::testing::run_program("tkdkcheck", folder.path(), "", options);
+
+    EXPECT_EQ(result.output, c.name + ":\n  Number 1, File Name\n  " + c.name +
+                                 ",\n  162 of 162 cards left\nCards played: none\n" + c.notes +
+                                 c.name +
+                                 " passes: the deck of the number 1 less the cards played.\n");
+    EXPECT_EQ(result.status, kExitPassed);
+  }
+}
+
+// A name is shown as every other text from outside: its line feed no longer breaks the outcome's
+// one line, nor does its Escape reach whoever reads the report.
+TEST(CheckerPosix, NamesWithControlCharactersKeepTheReportsLines) {
+  TempFolder folder;
+  ASSERT_EQ(tk::testing::run_program("tkdkgen", folder.path(), "1\nGAME1.DEK\n").status, 0);
+  const std::string name = "H2\x1b]0;pwned\a\nX.DEK";
+  const std::string shown = "H2^[]0;pwned^G^JX.DEK";
+  folder.write(name, folder.read("GAME1.DEK"));
+  auto check = [&folder](std::vector<std::string> arguments) {
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    return tk::testing::run_program("tkdkcheck", folder.path(), "", options);
+  };
+
+  const std::string header = ": Number 1, File Name GAME1.DEK, 162 of 162 cards";
+  RunResult checked = check({name});
+  EXPECT_EQ(checked.output, shown + header + "\n  left\nCards played: none\n" + shown +
+                                " passes: the deck of the number 1 less the cards played.\n");
+  EXPECT_EQ(checked.status, kExitPassed);
+
+  RunResult compared = check({"GAME1.DEK", name});
+  EXPECT_EQ(compared.output, "GAME1.DEK" + header + " left\nCards played: none\n" + shown + header +
+                                 "\n  left\nCards played: none\nComparison of GAME1.DEK and " +
+                                 shown +
+                                 ":\n  the same number, the same name and the same cards played\n"
+                                 "GAME1.DEK and " +
+                                 shown + " pass and are in step.\n");
+
+  RunResult repaired = check({"--repair", "GAME1.DEK", "NEW\x1b[2J\n.DEK"});
+  EXPECT_EQ(repaired.output, "GAME1.DEK" + header +
+                                 " left\nCards played: none\nNEW^[[2J^J.DEK is written: the deck"
+                                 " of the number 1 less the cards played.\n");
+  EXPECT_EQ(folder.read("NEW\x1b[2J\n.DEK"), folder.read("GAME1.DEK"));
+  EXPECT_EQ(repaired.status, kExitPassed);
+
+  RunResult unknown = check({"-\x1b[2J"});
+  EXPECT_EQ(unknown.error_output.substr(0, unknown.error_output.find('\n')),
+            "tkdkcheck: unknown option -^[[2J");
+}
+
 RunResult check(const TempFolder& folder, const std::vector<std::string>& arguments) {
   RunOptions options;
   options.arguments = arguments;
@@ -73,24 +147,25 @@ TEST(CheckerPosix, NamesTypedWithBlanksAtTheirEndsOrWithACrReadBackWhole) {
   struct Case {
     std::string typed;
     std::string name;
+    std::string shown;  // as the report shows it
   };
-  for (const Case& c : std::vector<Case>{{"\"GAME1.DEK  \"", "GAME1.DEK  "},
-                                         {"\"  GAME1.DEK\"", "  GAME1.DEK"},
-                                         {"\"GAME1.DEK \"", "GAME1.DEK "},
-                                         {"\" \"", " "},
-                                         {"AB\rCD", "AB\rCD"}}) {
+  for (const Case& c : std::vector<Case>{{"\"GAME1.DEK  \"", "GAME1.DEK  ", "GAME1.DEK  "},
+                                         {"\"  GAME1.DEK\"", "  GAME1.DEK", "  GAME1.DEK"},
+                                         {"\"GAME1.DEK \"", "GAME1.DEK ", "GAME1.DEK "},
+                                         {"\" \"", " ", " "},
+                                         {"AB\rCD", "AB\rCD", "AB^MCD"}}) {
     TempFolder folder;
     ASSERT_EQ(tk::testing::run_program("tkdkgen", folder.path(), "1\n" + c.typed + "\n").status, 0);
     const std::string deck = folder.read(c.name);
 
     RunResult result = check(folder, {c.name});
-    EXPECT_EQ(result.output, passed(c.name, c.name)) << c.typed;
+    EXPECT_EQ(result.output, passed(c.shown, c.shown)) << c.typed;
     EXPECT_EQ(result.status, kExitPassed) << c.typed;
 
     folder.write("COPY.DEK", deck);
     RunResult compared = check(folder, {c.name, "COPY.DEK"});
     EXPECT_EQ(compared.output.substr(compared.output.rfind('\n', compared.output.size() - 2) + 1),
-              c.name + " and COPY.DEK pass and are in step.\n")
+              c.shown + " and COPY.DEK pass and are in step.\n")
         << c.typed;
     EXPECT_EQ(compared.status, kExitPassed) << c.typed;
 
@@ -119,7 +194,7 @@ TEST(CheckerPosix, RepairWithTheNameAMailProgramChangedGivesTheSendersDeck) {
   RunResult result = check(folder, {"--repair", "--name", name, "ARRIVED.DEK", "NEW.DEK"});
 
   EXPECT_EQ(result.output,
-            "ARRIVED.DEK: Number 1, File Name \xC4\xD6\xDC.DEK, 162 of 162 cards"
+            "ARRIVED.DEK: Number 1, File Name \\xc4\\xd6\\xdc.DEK, 162 of 162 cards"
             " left\nCards played: none\nNotes (1):\n  if a mail program changed"
             " the character set, the sender's name was\n    " +
                 name +

@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
         // it, its File Name and Number lines among them.
         DamageCase{"CtrlZInsideTheDeck", edited([](auto& lines) { lines[164] += "\x1a"; }),
                    "Differences (2):\n  line 165: the line CoTkDeCk changed at column 9: expected"
-                   " \"...TkDeCk\",\n    found \"...TkDeCk\x1a\"\n  line 165: a Ctrl-Z, where"
+                   " \"...TkDeCk\",\n    found \"...TkDeCk^Z\"\n  line 165: a Ctrl-Z, where"
                    " tkdkview and tkdkdel stop reading, so that a\n    deletion drops every line"
                    " after it\n",
                    kExitDiffered, refused("line 165")},
@@ -575,8 +575,8 @@ TEST(Checker, TwoPlayersDecksInStepAndOutOfStep) {
 
 // A mail program that sends ISO-8859-1 turns the name's UTF-8 into Latin-1: the deck is honest
 // for the bytes it holds, and the report gives the name they came from; a repair keeps the
-// bytes, and --name takes no name that the mail did not make them of (the UTF-8 one is taken
-// in checker_posix_test.cc: the Windows programs read their arguments in the ANSI code page).
+// bytes, and --name takes no name that the mail did not make them of (checker_posix_test.cc
+// repairs to the UTF-8 one, with a deck that the real generator made under that name).
 TEST(Checker, ANameWhoseCharacterSetAMailProgramChanged) {
   TempFolder folder;
   auto named = [](const std::string& name) {
@@ -589,7 +589,7 @@ TEST(Checker, ANameWhoseCharacterSetAMailProgramChanged) {
   folder.write("SENT.DEK", utf8);
   folder.write("ARRIVED.DEK", latin1);
   const std::string report =
-      "ARRIVED.DEK: Number 1, File Name \xC4\xD6\xDC.DEK, 160 of 162 cards left\n" + kPlayed +
+      "ARRIVED.DEK: Number 1, File Name \\xc4\\xd6\\xdc.DEK, 160 of 162 cards left\n" + kPlayed +
       "Notes (1):\n  if a mail program changed the character set, the sender's name was\n"
       "    \xC3\x84\xC3\x96\xC3\x9C.DEK\n";
 
@@ -603,7 +603,7 @@ TEST(Checker, ANameWhoseCharacterSetAMailProgramChanged) {
   RunResult other = check(folder, {"--repair", "--name", "OTHER.DEK", "ARRIVED.DEK", "NOT.DEK"});
   EXPECT_EQ(other.output, report +
                               "NOT.DEK is not written: no mail program makes the name"
-                              " \xC4\xD6\xDC.DEK of OTHER.DEK.\n");
+                              " \\xc4\\xd6\\xdc.DEK of OTHER.DEK.\n");
   EXPECT_EQ(other.status, kExitDiffered);
   EXPECT_FALSE(folder.exists("NOT.DEK"));
 
@@ -612,8 +612,8 @@ TEST(Checker, ANameWhoseCharacterSetAMailProgramChanged) {
             "SENT.DEK: Number 1, File Name \xC3\x84\xC3\x96\xC3\x9C.DEK, 160 of 162 cards left\n" +
                 kPlayed + report +
                 "Comparison of SENT.DEK and ARRIVED.DEK:\n  note: the names differ only in their"
-                " character set (\xC3\x84\xC3\x96\xC3\x9C.DEK and\n    \xC4\xD6\xDC.DEK): a mail"
-                " program changed it, and the decks are still in step\nSENT.DEK and"
+                " character set (\xC3\x84\xC3\x96\xC3\x9C.DEK and\n    \\xc4\\xd6\\xdc.DEK): a mail"
+                " program changed it, and the decks are\n    still in step\nSENT.DEK and"
                 " ARRIVED.DEK pass and are in step.\n");
   EXPECT_EQ(compared.status, kExitPassed);
 }
@@ -707,13 +707,78 @@ TEST(Checker, ViewerAndDeleterSayOnceThatAQuotedDeckHasNoCardLine) {
   EXPECT_EQ(folder.read(kDeck), quoted);
 }
 
-// A deck file's bytes go into the report as they are; a terminal gets stand-ins for control
-// characters, line by line, and the report's own line ends stay.
-TEST(Checker, ReportsReachATerminalWithoutControlCharacters) {
-  const std::string report = "line 4: a line added inside the deck: \"\x1b[2J\x07\"\nlast\n";
-  EXPECT_EQ(shown_report(report, ScreenKind::kNotTerminal), report);
+// Whatever a deck file holds reaches the report, in a pipe as at a terminal, only as visible
+// characters: control characters and the characters that reorder or hide text as stand-ins, bytes
+// that are not UTF-8 as \xNN, and an excerpt never cut inside a character. The names of the
+// File Name lines are shown so too, which keeps two names apart that look alike.
+TEST(Checker, HostileBytesOfADeckReachTheReportOnlyAsVisibleCharacters) {
+  TempFolder folder;
+  std::vector<std::string> lines = lines_of(played_deck());
+  const std::string override_mark = "\xe2\x80\xae";  // U+202E RIGHT-TO-LEFT OVERRIDE
+  const std::string euro = "\xe2\x82\xac";
+  lines[3].insert(4, override_mark);
+  // The excerpt of 20 bytes from column 5 on would end inside the euro sign.
+  lines[4] = lines[4].substr(0, 10) + "X" + lines[4].substr(11, 12) + euro + lines[4].substr(23);
+  lines[5][12] = '\x82';
+  lines.insert(lines.begin() + 8, "\x1b]0;pwned\a\x1b[2J");
+  folder.write("H2.DEK", joined(lines, "\r\n"));
+  RunResult result = check(folder, {"H2.DEK"});
+  EXPECT_EQ(result.output,
+            "H2.DEK: Number 1, File Name GAME1.DEK, 160 of 162 cards left\n" + kPlayed +
+                "Differences (4):\n"
+                "  line 4: the line of card A1H changed at column 5: expected\n"
+                "    \"280 Move +1         ...\", found \"280 <U+202E>Move +1      ...\"\n"
+                "  line 5: the line of card A2H changed at column 11: expected\n"
+                "    \"...Move +1             ...\", found \"...Move +X            ...\"\n"
+                "  line 6: the line of card A3H changed at column 13: expected\n"
+                "    \"...ve +1 - Ford        ...\", found \"...ve +1 \\x82 Ford        ...\"\n"
+                "  line 9: a line added inside the deck: \"^[]0;pwned^G^[[2J\"\n" +
+                fails("H2.DEK"));
+  EXPECT_EQ(result.status, kExitDiffered);
+
+  const std::string look_alike = "GAME1\xe2\x80\x8b.DEK";  // with U+200B ZERO WIDTH SPACE
+  ASSERT_EQ(tk::testing::run_program("tkdkgen", folder.path(), "1\n" + look_alike + "\n").status,
+            0);
+  folder.write(kDeck, generated_deck());
+  RunResult compared = check(folder, {kDeck, look_alike});
+  const std::string shown = "GAME1<U+200B>.DEK";
+  EXPECT_EQ(
+      compared.output,
+      "GAME1.DEK: Number 1, File Name GAME1.DEK, 162 of 162 cards left\nCards played: none\n" +
+          shown + ": Number 1, File Name " + shown +
+          ", 162 of 162\n  cards left\nCards played: none\nComparison of GAME1.DEK and " + shown +
+          ":\n  the names differ: GAME1.DEK and " + shown + "\nGAME1.DEK and " + shown +
+          " both pass, but they are out of step.\n");
+  EXPECT_EQ(compared.status, kExitDiffered);
+}
+
+// Every name in the suite is UTF-8, the names on the command line too (on Windows they come
+// from the wide command line, not in the ANSI code page): an accented name in an accented folder
+// is checked, and takes its characters' columns in the report, not its bytes'.
+TEST(Checker, AnAccentedNameInAnAccentedFolderIsChecked) {
+  TempFolder folder;
+  const std::string summer = "\xc3\x89t\xc3\xa9";  // E acute, t, e acute
+  const std::string deck = summer + "/Partie-\xc3\xa9t\xc3\xa9.DEK";
+  const std::string place = folder.file(summer);
+  std::filesystem::create_directory(
+      std::filesystem::path(std::u8string(place.begin(), place.end())));
+  folder.write(deck, played_deck());
+  RunResult result = check(folder, {deck});
+  EXPECT_EQ(result.output, header(deck) + kPlayed + passes(deck));
+  EXPECT_EQ(result.status, kExitPassed);
+}
+
+// The report's last pass, line by line: a terminal gets its own stand-ins, a pipe or a file
+// UTF-8 with \xNN for the bytes that are not, and the report's own line ends stay.
+TEST(Checker, ReportsReachAnyReaderWithoutControlCharacters) {
+  const std::string report =
+      "line 4: a line added inside the deck: \"\x1b[2J\x07\xe2\x80\xae\x82\"\nlast\n";
+  EXPECT_EQ(shown_report(report, ScreenKind::kUtf8Text),
+            "line 4: a line added inside the deck: \"^[[2J^G<U+202E>\\x82\"\nlast\n");
+  EXPECT_EQ(shown_report(report, ScreenKind::kUtf8Terminal),
+            "line 4: a line added inside the deck: \"^[[2J^G<U+202E>\xc3\xa9\"\nlast\n");
   EXPECT_EQ(shown_report(report, ScreenKind::kTerminal),
-            "line 4: a line added inside the deck: \"^[[2J^G\"\nlast\n");
+            "line 4: a line added inside the deck: \"^[[2J^G\xe2M-^@\xaeM-^B\"\nlast\n");
   EXPECT_EQ(shown_report("no line end", ScreenKind::kUtf8Terminal), "no line end");
 }
 

@@ -110,12 +110,12 @@ void cross_check(DeckReport& report) {
       if (card == 0) continue;
       logged.insert(card);
       if (!report.present[card - 1] || !noted.insert(card).second) continue;
-      std::string what = entry.key == card_number(card)
-                             ? entry.key
-                             : entry.key + " (card " + card_number(card) + ")";
+      std::string key = quoted_in_report(entry.key);
+      std::string what =
+          entry.key == card_number(card) ? key : key + " (card " + card_number(card) + ")";
       report.notes.push_back(
           {0, 0,
-           files.log + ", line " + std::to_string(entry.line) + ": " + what +
+           quoted_in_report(files.log) + ", line " + std::to_string(entry.line) + ": " + what +
                " is listed as removed but is still in the deck (a tkdkdel run cut off"
                " between its log and its copy leaves this)"});
     }
@@ -129,10 +129,11 @@ void cross_check(DeckReport& report) {
         continue;
       }
       report.notes.push_back({0, 0,
-                              files.backup + " holds card " + card_number(card) + " (position " +
+                              quoted_in_report(files.backup) + " holds card " + card_number(card) +
+                                  " (position " +
                                   std::to_string(report.expected.positions[card - 1]) +
-                                  "), which is gone from the deck and not in " + files.log +
-                                  ": it left without tkdkdel"});
+                                  "), which is gone from the deck and not in " +
+                                  quoted_in_report(files.log) + ": it left without tkdkdel"});
     }
   }
 }

@@ -16,6 +16,7 @@
 #include "common/console/answer.h"
 #include "common/console/byte_search.h"
 #include "common/console/number_text.h"
+#include "common/console/shown_text.h"
 #include "common/console/text_file.h"
 #include "common/console/utf8.h"
 #include "common/deck/card_reference.h"
@@ -550,11 +551,15 @@ std::string line_name(int index) {
 // How many columns before the first difference an excerpt starts, to show where it is.
 constexpr std::size_t kExcerptLead = 6;
 
+// The excerpt of `text` from `from` on, both ends moved back to the start of a character so
+// that no character is cut in two.
 std::string quoted_excerpt(std::string_view text, std::size_t from) {
+  if (from < text.size()) from = utf8_character_start(text, from);
   std::string_view part = from < text.size() ? text.substr(from) : std::string_view{};
-  std::string shown_part = (from > 0 ? "..." : "") + std::string(part.substr(0, kExcerptLength));
-  if (part.size() > kExcerptLength) shown_part += "...";
-  return "\"" + shown_part + "\"";
+  bool cut = part.size() > kExcerptLength;
+  if (cut) part = part.substr(0, utf8_character_start(part, kExcerptLength));
+  return "\"" + std::string(from > 0 ? "..." : "") + quoted_in_report(part) + (cut ? "..." : "") +
+         "\"";
 }
 
 // "at column 12: expected "...", found "..."": both texts from a little before the first
@@ -1358,7 +1363,7 @@ void Check::close_added_run() {
       differ_lazily(kOtherRank, held.line, held.line, [&] {
         return at_line(held.line) +
                (held.record.kind == Kind::kCardShape ? "a card line" : "a line") +
-               " added inside the deck: \"" + held.text + "\"";
+               " added inside the deck: \"" + quoted_in_report(held.text) + "\"";
       });
     }
     // The run's first lines come before these in the report.
@@ -1493,7 +1498,7 @@ void Check::report_notes() {
     int line = in_order_[kFileNameLine] + 1;
     report_.notes.push_back({line, line,
                              "if a mail program changed the character set, the sender's name was " +
-                                 latin1_as_utf8(name),
+                                 quoted_in_report(latin1_as_utf8(name)),
                              true});
   }
   if (!stripped_.empty() && stripped_count_ == blank_ended_) {
@@ -1591,6 +1596,10 @@ void Check::run() {
 }
 
 }  // namespace
+
+std::string quoted_in_report(std::string_view text) {
+  return shown_text(text, ScreenKind::kUtf8Text);
+}
 
 ExpectedDeck expected_deck(double seed, const std::string& name) {
   ExpectedDeck deck;

@@ -26,6 +26,13 @@ enum class Verdict {
 /// The report lists at most this many differences, and says how many more there are.
 inline constexpr std::size_t kListedFindings = 100;
 
+/// `text`, a name or bytes of a file, as a report quotes it: UTF-8 whose every character can be
+/// seen, on one line, whatever the report's reader is (see ScreenKind::kUtf8Text).
+/// Control characters (a line feed too) and format characters become stand-ins, and bytes that
+/// are not UTF-8 become \xNN, so that a report is safe at a terminal, in a pipe, in a file and in
+/// a mail, and its lines are the report's own.
+std::string quoted_in_report(std::string_view text);
+
 /// One thing the check found, written for a person to read.
 struct Finding {
   /// The file's line it is about (the first of several), 0 for the file as a whole.

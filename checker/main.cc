@@ -10,6 +10,7 @@
 #include "common/console/console_io.h"
 #include "common/console/system_console.h"
 #include "common/error.h"
+#include "common/platform/child_process.h"
 #include "common/platform/files.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool write_shown(StandardStream stream, const std::string& text) {
   if (text.empty()) return true;
   tk::platform::File file = tk::platform::standard_stream(stream);
   try {
-    tk::platform::write_all(file, tk::checker::shown_report(text, tk::screen_kind_of(file)));
+    tk::platform::write_all(file, tk::checker::shown_report(text, tk::message_kind_of(file)));
     return true;
   } catch (const tk::Error&) {
     return false;
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   tk::prepare_process();
   tk::checker::CheckerRun run;
   try {
-    run = tk::checker::run_checker(std::vector<std::string>(argv + 1, argv + argc));
+    run = tk::checker::run_checker(tk::platform::command_line_arguments(argc, argv));
   } catch (const std::bad_alloc&) {
     // The check keeps a few megabytes whatever the file; a memory limit below that ends it here.
     write_shown(StandardStream::kError, "tkdkcheck: out of memory\n");

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/error.h"
+#include "common/platform/child_process.h"
 #include "common/platform/files.h"
 
 namespace tk {
@@ -92,9 +93,7 @@ namespace {
 // a usual run has none.
 [[gnu::cold, gnu::noinline]] std::optional<int> take_given_arguments(const ProgramHelp& program,
                                                                      int argc, char** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  ArgumentOutcome outcome = read_arguments(program, arguments);
+  ArgumentOutcome outcome = read_arguments(program, platform::command_line_arguments(argc, argv));
   if (!write_out(platform::StandardStream::kOutput, outcome.output)) {
     // A help that never reached its reader is no success.
     write_out(platform::StandardStream::kError,

@@ -58,7 +58,8 @@ struct ArgumentOutcome {
 ArgumentOutcome read_arguments(const ProgramHelp& program,
                                const std::vector<std::string>& arguments);
 
-/// read_arguments on the command line, its texts written out.
+/// read_arguments on the command line (in UTF-8, see platform::command_line_arguments), its
+/// texts written out.
 /// The exit status when the program is to end at once; nothing when it is to run.
 std::optional<int> take_arguments(const ProgramHelp& program, int argc, char** argv);
 

@@ -1,5 +1,5 @@
 // The numbered errors: what the table must be (sorted, each number and message once, every
-// message shown).
+// message shown, every number told in words).
 
 #include "common/error.h"
 
@@ -40,11 +40,23 @@ TEST(ErrorTest, EveryMessageIsShownWhole) {
     testing::FakeConsoleIo io;
     Console console(io);
     try {
-      console.stop_with_message(entry);
+      console.stop_with_message(Error(entry));
       ADD_FAILURE() << "no stop for " << entry.code;
     } catch (const Stop&) {
     }
     EXPECT_EQ(io.output(), std::string(entry.message) + "\nHit any key to return to system\n");
+    EXPECT_EQ(io.told(), std::string(entry.words) + "\n");
+  }
+}
+
+// The words follow the report as one line on standard error: every number has them, as whole
+// sentences without a line end.
+TEST(ErrorTest, EveryNumberOfTheTableHasItsWords) {
+  for (const NumberedError& entry : kErrorTable) {
+    std::string words = entry.words;
+    EXPECT_FALSE(words.empty()) << entry.code;
+    EXPECT_EQ(words.back(), '.') << entry.code;
+    EXPECT_EQ(words.find('\n'), std::string::npos) << entry.code;
   }
 }
 

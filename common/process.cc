@@ -2,6 +2,10 @@
 
 #include "common/process.h"
 
+#include <algorithm>
+
+#include "common/deck/deck_file.h"
+#include "common/deck/deletion_log.h"
 #include "common/error.h"
 #include "common/platform/child_process.h"
 #include "common/platform/files.h"
@@ -24,6 +28,30 @@ std::string find_command_interpreter(const char* const* environment,
   if (platform::is_executable(installed)) return installed;
   // Neither is there: the start then fails and tells so.
   return beside;
+}
+
+std::string backup_command(const std::string& deck_file_name) {
+  return "copy " + platform::quoted_for_interpreter(deck_file_name) + " " +
+         std::string(kBackupFile);
+}
+
+std::string copy_back_command(const std::string& deck_file_name) {
+  return "copy " + std::string(kTemporaryDeckFile) + " " +
+         platform::quoted_for_interpreter(deck_file_name);
+}
+
+std::size_t longest_copyable_name(const std::string& deck_file_name) {
+  // What the longer command adds around the name, quotes included, is the same for every name
+  // quoted alike.
+  std::size_t around =
+      std::max(backup_command(deck_file_name).size(), copy_back_command(deck_file_name).size()) -
+      deck_file_name.size();
+  return around < kMaxCommandText ? kMaxCommandText - around : 0;
+}
+
+void check_copyable_name(const std::string& deck_file_name) {
+  std::size_t limit = longest_copyable_name(deck_file_name);
+  if (deck_file_name.size() > limit) throw name_too_long_to_copy(deck_file_name.size(), limit);
 }
 
 CommandOutcome run_interpreter(const std::string& program, std::string_view command_text) {

@@ -16,6 +16,20 @@ namespace tk {
 /// The longest command text the command interpreter is given.
 inline constexpr std::size_t kMaxCommandText = 124;
 
+/// The command text that copies the deck file to the backup.
+std::string backup_command(const std::string& deck_file_name);
+
+/// The command text that copies the deleter's temporary deck file over the deck file.
+std::string copy_back_command(const std::string& deck_file_name);
+
+/// The longest name of a deck file that both copy commands can carry, quoted as `deck_file_name`
+/// is.
+std::size_t longest_copyable_name(const std::string& deck_file_name);
+
+/// Raises the error that the copy commands meet for `deck_file_name`, with words that say why:
+/// 64 for a character that no command text can carry, 5 for a name over the longest.
+void check_copyable_name(const std::string& deck_file_name);
+
 /// How a run of the command interpreter ended.
 using CommandOutcome = platform::ChildOutcome;
 

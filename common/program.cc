@@ -25,8 +25,8 @@ void write_lines(Console& console, std::span<const std::string_view> lines) {
   for (std::string_view line : lines) console.write_line(line);
 }
 
-void stop_with_report(Console& console, int code) {
-  console.report_unrecoverable(code);
+void stop_with_report(Console& console, const Error& error) {
+  console.report_unrecoverable(error);
   console.stop_after_report();
 }
 

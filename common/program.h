@@ -30,7 +30,7 @@ void run_steps(Console& console, Step first, Step (*run_step)(Console&, State&, 
         step = trap(console, state, error);
       } catch (const Error& again) {
         // The trap does not catch what goes wrong while it handles an error: that stops the run.
-        console.stop_with_message(again.code());
+        console.stop_with_message(again);
       }
     }
   }
@@ -44,7 +44,7 @@ int run_program(void (*run)(Console&));
 void write_lines(Console& console, std::span<const std::string_view> lines);
 
 /// The trap's answer to an error that no step expects: the report line, then the stop.
-[[noreturn]] void stop_with_report(Console& console, int code);
+[[noreturn]] void stop_with_report(Console& console, const Error& error);
 
 }  // namespace tk
 

@@ -61,19 +61,21 @@ std::string deck_name(const DeleterState& state) {
   return upper_case(state.deck_file_name);
 }
 
-// Refuses a deck file name that no command text can carry (64) and a deck file that is one of
-// the deleter's own files (55), before any of them is written.
+// Refuses a deck file name that no command text can carry (64), a deck file that is one of the
+// deleter's own files (55) and a name too long for the command texts (5), before any of them
+// is written or any command runs.
 void check_deck_file_name(const std::string& deck_file_name) {
-  // A name that the interpreter cannot be given whole is refused before any command runs.
   platform::quoted_for_interpreter(deck_file_name);
   std::optional<platform::FileStatus> deck = platform::find_status(deck_file_name);
-  if (!deck) return;
-  // The backup would copy such a file onto itself, and the log or the temporary deck file
-  // would empty it; whatever name it is typed as, it is the same file.
-  for (std::string_view own : {kBackupFile, kDeletionLog, kTemporaryDeckFile}) {
-    std::optional<platform::FileStatus> other = platform::find_status(std::string(own));
-    if (other && other->identity == deck->identity) throw Error(kFileAlreadyOpen);
+  if (deck) {
+    // The backup would copy such a file onto itself, and the log or the temporary deck file
+    // would empty it; whatever name it is typed as, it is the same file.
+    for (std::string_view own : {kBackupFile, kDeletionLog, kTemporaryDeckFile}) {
+      std::optional<platform::FileStatus> other = platform::find_status(std::string(own));
+      if (other && other->identity == deck->identity) throw Error(kFileAlreadyOpen);
+    }
   }
+  check_copyable_name(deck_file_name);
 }
 
 // The deck file's bytes, read to check a command against them; nothing when the deck file is
@@ -90,9 +92,9 @@ std::optional<std::string> deck_bytes(const std::string& name) {
 void make_backup(Console& console, const DeleterState& state) {
   std::optional<std::string> deck = deck_bytes(state.deck_file_name);
   CommandOutcome outcome = run_command(console, backup_command(state.deck_file_name));
-  if (!outcome.succeeded()) stop_with_report(console, command_failure_code(outcome));
+  if (!outcome.succeeded()) stop_with_report(console, Error(command_failure_code(outcome)));
   if (!deck || !file_holds(std::string(kBackupFile), *deck)) {
-    stop_with_report(console, kDeviceIoError);
+    stop_with_report(console, Error(kDeviceIoError));
   }
 }
 
@@ -126,8 +128,8 @@ void put_back_deletion_log(Console& console, const std::optional<std::string>& s
   try {
     put_back_file(std::string(kDeletionLog), saved);
   } catch (const Error& again) {
-    console.report_unrecoverable(first_code);
-    console.stop_with_message(again.code());
+    console.report_unrecoverable(Error(first_code));
+    console.stop_with_message(again);
   }
 }
 
@@ -215,7 +217,7 @@ void delete_card(Console& console, DeleterState& state) {
   if (!outcome.succeeded() || !file_holds(state.deck_file_name, state.written_temporary)) {
     int code = outcome.succeeded() ? kDeviceIoError : command_failure_code(outcome);
     settle_after_failed_copy_back(console, state, saved, code);
-    stop_with_report(console, code);
+    stop_with_report(console, Error(code));
   }
   console.clear_screen();
   console.write_line("Deletion Complete");
@@ -425,21 +427,11 @@ Step run_step(Console& console, DeleterState& state, Step step) {
 }
 
 Step trap(Console& console, DeleterState&, const Error& error) {
-  stop_with_report(console, error.code());
+  stop_with_report(console, error);
 }
 
 void run(Console& console) {
   run_steps(console, Step::kOpeningScreen, run_step, trap);
-}
-
-std::string backup_command(const std::string& deck_file_name) {
-  return "copy " + platform::quoted_for_interpreter(deck_file_name) + " " +
-         std::string(kBackupFile);
-}
-
-std::string copy_back_command(const std::string& deck_file_name) {
-  return "copy " + std::string(kTemporaryDeckFile) + " " +
-         platform::quoted_for_interpreter(deck_file_name);
 }
 
 }  // namespace tk::deleter

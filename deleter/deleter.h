@@ -55,12 +55,6 @@ Step trap(Console& console, DeleterState& state, const Error& error);
 /// Every other way out throws tk::Stop.
 void run(Console& console);
 
-/// The command text that copies the deck file to the backup.
-std::string backup_command(const std::string& deck_file_name);
-
-/// The command text that copies the temporary deck file over the deck file.
-std::string copy_back_command(const std::string& deck_file_name);
-
 }  // namespace tk::deleter
 
 #endif  // TK_DELETER_DELETER_H_

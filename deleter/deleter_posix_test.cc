@@ -34,6 +34,7 @@ using tk::testing::without_cards;
 using namespace screens;
 using tk::testing::on_screen;
 using tk::testing::stop_report;
+using tk::testing::words_line;
 
 // Started by a parent that ignores SIGCHLD, the deleter can still wait for its interpreter.
 TEST_F(DeleterRun, ParentThatIgnoresChildSignalsChangesNothing) {
@@ -73,7 +74,8 @@ TEST_F(DeleterRun, BackupLinkPlantedInASharedFolderIsRefused) {
   RunResult result =
       tk::testing::run_program("tkdkdel", base.file("shared"), "mydeck.dek\na5h\ny\nq\n", options);
   EXPECT_EQ(result.output, opening() + name_prompt("mydeck.dek") + stop_report(70));
-  EXPECT_EQ(result.error_output, "Permission denied - zolddeck.bak\n");
+  EXPECT_EQ(result.error_output,
+            "Permission denied - zolddeck.bak\n" + words_line(kPermissionDenied));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(base.read("mine/notes.txt"), "notes\n");
   EXPECT_EQ(base.read("shared/mydeck.dek"), deck_);
@@ -138,7 +140,8 @@ TEST_F(DeleterRun, WriteProtectedDeckFileIsReportedAndKeptWhole) {
   RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\nq\n", "", true);
   EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
                                    stop_report(70)));
-  EXPECT_EQ(result.error_output, "Permission denied - mydeck.dek\n");
+  EXPECT_EQ(result.error_output,
+            "Permission denied - mydeck.dek\n" + words_line(kPermissionDenied));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
   EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
@@ -455,6 +458,7 @@ struct RefusedName {
   std::string name;   // as typed
   std::string setup;  // how the file is made: "copy" or "link:<target>"
   int code;
+  std::string words;  // the line on standard error that says why
 };
 
 void PrintTo(const RefusedName& c, std::ostream* out) {
@@ -475,6 +479,7 @@ TEST_P(RefusedNames, NothingRunsAndNothingIsEmptied) {
   }
   RunResult result = run_deleter(folder_, c.name + "\nq\n", recording_interpreter());
   EXPECT_EQ(result.output, on_screen(opening() + name_prompt(c.name) + stop_report(c.code)));
+  EXPECT_EQ(result.error_output, c.words + "\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(folder_.read(c.name), deck_);
   EXPECT_FALSE(folder_.exists("commands"));
@@ -486,16 +491,30 @@ TEST_P(RefusedNames, NothingRunsAndNothingIsEmptied) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedNames,
-                         ::testing::Values(RefusedName{"my\"deck", "copy", 64},
-                                           RefusedName{std::string(103, 'd') + ".dek", "copy", 5},
-                                           RefusedName{"my " + std::string(98, 'd') + ".dek",
-                                                       "copy", 5},
-                                           RefusedName{"cardnum.del", "copy", 55},
-                                           RefusedName{"zolddeck.bak", "copy", 55},
-                                           RefusedName{"#Ztktemp.xxx", "copy", 55},
-                                           RefusedName{"game.dek", "link:cardnum.del", 55},
-                                           RefusedName{"game.dek", "link:zolddeck.bak", 55}));
+// The generator makes a deck file of any name it can create; the deleter says why it refuses one.
+const std::string kOpenAlready = kFileAlreadyOpen.words;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedNames,
+    ::testing::Values(
+        RefusedName{"my\"deck", "copy", 64,
+                    "The deck file's name holds \", and no copy command can carry it; give the "
+                    "file a name without it."},
+        RefusedName{std::string(103, 'd') + ".dek", "copy", 5,
+                    "The deck file's name has 107 characters; the deleter can copy names of up to "
+                    "106. Give the file a shorter name."},
+        RefusedName{std::string(112, 'D') + ".DEK", "copy", 5,
+                    "The deck file's name has 116 characters; the deleter can copy names of up to "
+                    "106. Give the file a shorter name."},
+        // Its quotes take two characters of the command text.
+        RefusedName{"my " + std::string(98, 'd') + ".dek", "copy", 5,
+                    "The deck file's name has 105 characters; the deleter can copy names of up to "
+                    "104. Give the file a shorter name."},
+        RefusedName{"cardnum.del", "copy", 55, kOpenAlready},
+        RefusedName{"zolddeck.bak", "copy", 55, kOpenAlready},
+        RefusedName{"#Ztktemp.xxx", "copy", 55, kOpenAlready},
+        RefusedName{"game.dek", "link:cardnum.del", 55, kOpenAlready},
+        RefusedName{"game.dek", "link:zolddeck.bak", 55, kOpenAlready}));
 
 }  // namespace
 }  // namespace tk::deleter

@@ -33,6 +33,7 @@ using tk::testing::without_cards;
 using namespace screens;
 using tk::testing::on_screen;
 using tk::testing::stop_report;
+using tk::testing::words_line;
 
 TEST_F(DeleterRun, RemovesTwoCardsAndListsTheirKeys) {
   RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\n250\ny\nq\n");
@@ -336,7 +337,8 @@ TEST_F(DeleterRun, BackupOntoAFolderStopsWithTheInterpretersNumber) {
   ASSERT_TRUE(std::filesystem::create_directory(folder_.file("zolddeck.bak")));
   RunResult result = run_deleter(folder_, "mydeck.dek\na5h\ny\n");
   EXPECT_EQ(result.output, opening() + name_prompt("mydeck.dek") + stop_report(75));
-  EXPECT_EQ(result.error_output, "Path/File access error - zolddeck.bak\n");
+  EXPECT_EQ(result.error_output,
+            "Path/File access error - zolddeck.bak\n" + words_line(kPathFileAccessError));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
   EXPECT_FALSE(folder_.exists("cardnum.del"));

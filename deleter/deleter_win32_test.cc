@@ -118,6 +118,7 @@ struct RefusedName {
   std::string name;     // as typed
   std::string link_to;  // "" for a copy of the deck file, else the file it is a second name of
   int code;
+  std::string words;  // the line on standard error that says why
 };
 
 void PrintTo(const RefusedName& c, std::ostream* out) {
@@ -139,6 +140,7 @@ TEST_P(RefusedNamesWithCmd, NothingRunsAndNothingIsEmptied) {
   }
   RunResult result = run_deleter(folder_, c.name + "\nq\n", system_interpreter());
   EXPECT_EQ(result.output, on_screen(opening() + name_prompt(c.name) + stop_report(c.code)));
+  EXPECT_EQ(result.error_output, c.words + "\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(folder_.read(c.name), deck_);
   for (std::string_view own : {kBackupFile, kDeletionLog, kTemporaryDeckFile}) {
@@ -149,16 +151,27 @@ TEST_P(RefusedNamesWithCmd, NothingRunsAndNothingIsEmptied) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedNamesWithCmd,
-                         ::testing::Values(RefusedName{"100%.dek", "", 64},
-                                           RefusedName{"%PATH%.dek", "", 64},
-                                           RefusedName{"wow!.dek", "", 64},
-                                           // The command text "copy #Ztktemp.xxx " and the quoted
-                                           // name: 105 is one too many for 124 characters.
-                                           RefusedName{std::string(101, 'd') + ".dek", "", 5},
-                                           RefusedName{"game.dek", "cardnum.del", 55},
-                                           RefusedName{"GAME.DEK", "zolddeck.bak", 55},
-                                           RefusedName{"ZOLDDECK.BAK", "", 55}));
+std::string holds(char character) {
+  return "The deck file's name holds " + std::string(1, character) +
+         ", and the command interpreter would read it as a variable; give the file a name "
+         "without it.";
+}
+
+const std::string kOpenAlready = kFileAlreadyOpen.words;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedNamesWithCmd,
+    ::testing::Values(RefusedName{"100%.dek", "", 64, holds('%')},
+                      RefusedName{"%PATH%.dek", "", 64, holds('%')},
+                      RefusedName{"wow!.dek", "", 64, holds('!')},
+                      // The command text "copy #Ztktemp.xxx " and the quoted name: 105 is one
+                      // too many for 124 characters.
+                      RefusedName{std::string(101, 'd') + ".dek", "", 5,
+                                  "The deck file's name has 105 characters; the deleter can copy "
+                                  "names of up to 104. Give the file a shorter name."},
+                      RefusedName{"game.dek", "cardnum.del", 55, kOpenAlready},
+                      RefusedName{"GAME.DEK", "zolddeck.bak", 55, kOpenAlready},
+                      RefusedName{"ZOLDDECK.BAK", "", 55, kOpenAlready}));
 
 // The longest name that both command texts carry with its quotes: 104 characters.
 TEST_F(DeleterWithCmd, ANameOf104CharactersFitsTheCommandTexts) {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "common/deck/deck_file.h"
-#include "deleter/deleter.h"
+#include "common/deck/deletion_log.h"
+#include "common/process.h"
 #include "fuzz/fuzz_support.h"
 #include "tkcmd/copy_command.h"
 
@@ -50,10 +51,10 @@ void check_any_text(std::string_view text) {
 // The deleter never gives a name with a double quote (it refuses it first) nor an empty one.
 void check_deleter_commands(const std::string& name) {
   if (name.empty() || name.find('"') != std::string::npos) return;
-  ParsedCommand backup = tk::tkcmd::parse_copy_command(tk::deleter::backup_command(name));
+  ParsedCommand backup = tk::tkcmd::parse_copy_command(tk::backup_command(name));
   check(backup.command == CopyCommand{name, std::string(tk::kBackupFile)},
         "the backup command does not copy the deck file to the backup", name);
-  ParsedCommand copy_back = tk::tkcmd::parse_copy_command(tk::deleter::copy_back_command(name));
+  ParsedCommand copy_back = tk::tkcmd::parse_copy_command(tk::copy_back_command(name));
   check(copy_back.command == CopyCommand{std::string(tk::kTemporaryDeckFile), name},
         "the copy-back command does not copy the temporary deck file over the deck file", name);
 }

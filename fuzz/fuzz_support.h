@@ -49,6 +49,7 @@ class SilentConsoleIo : public ConsoleIo {
  public:
   void write(std::string_view) override {}
   void flush() override {}
+  void tell(std::string_view) override {}
   AnswerStatus read_answer(int, std::string&) override { return AnswerStatus::kEndOfInput; }
   bool echo_answers() const override { return false; }
   void wait_key() override {}

@@ -210,7 +210,7 @@ Step run_step(Console& console, GeneratorState& state, Step step) {
 
 // No step expects an error: the existence test asks for a free name without raising one.
 Step trap(Console& console, GeneratorState& /*state*/, const Error& error) {
-  stop_with_report(console, error.code());
+  stop_with_report(console, error);
 }
 
 void run(Console& console) {

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
-"""Prints the two range tables of common/console/cell_width.cc from Python's Unicode data.
+"""Prints the three range tables of common/console/cell_width.cc from Python's Unicode data.
 
 Zero cells: combining marks (Mn, Me), format characters (Cf) but the soft hyphen and the
 visible marks that stand before numbers, and the Hangul medial vowels and final consonants
 (old and extended), which join the syllable before them. Two cells: East Asian Wide and
 Fullwidth characters, and the two planes of CJK ideographs. A range runs on over unassigned code
-points, which keeps the tables short. Run it after a Python update, paste its
+points, which keeps the tables short. Format characters: every character of the category Cf,
+exactly, which a terminal is never sent as it is. Run it after a Python update, paste its
 output over the tables and format the file with clang-format.
 """
 import unicodedata
 
 
-def ranges(takes):
+def ranges(takes, over_unassigned=True):
     found = []
     start = last = None
     for code in range(0x110000):
@@ -20,7 +21,7 @@ def ranges(takes):
             if start is None:
                 start = code
             last = code
-        elif category == "Cn" and start is not None:
+        elif over_unassigned and category == "Cn" and start is not None:
             continue
         elif start is not None:
             found.append((start, last))
@@ -65,3 +66,5 @@ def table(name, found):
 table("kZeroCells", ranges(zero_cells))
 print()
 table("kTwoCells", ranges(two_cells))
+print()
+table("kFormatCharacters", ranges(lambda code, category: category == "Cf", over_unassigned=False))

@@ -6,5 +6,8 @@ TK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 tk_install_missing cmake g++ make ninja-build libgtest-dev || exit 1
 tk_build "$TK_ROOT/build" -DTK_TESTS=OFF >/dev/null || exit 1
 mkdir -p "$TK_ROOT/play" && cd "$TK_ROOT/play" || exit 1
+# The generator clears the screen first: the folder is named after it ends, where it stays.
+"$TK_ROOT/build/bin/tkdkgen"
+status=$?
 echo "Deck files go into $TK_ROOT/play." >&2
-exec "$TK_ROOT/build/bin/tkdkgen"
+exit "$status"

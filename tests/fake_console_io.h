@@ -20,6 +20,7 @@ class FakeConsoleIo : public ConsoleIo {
   explicit FakeConsoleIo(std::string_view input = {});
   void write(std::string_view bytes) override { output_ += bytes; }
   void flush() override {}
+  void tell(std::string_view line) override { told_ += std::string(line) + "\n"; }
   AnswerStatus read_answer(int column, std::string& answer) override;
   bool echo_answers() const override { return echo_answers_; }
   void wait_key() override { ++key_waits_; }
@@ -28,6 +29,8 @@ class FakeConsoleIo : public ConsoleIo {
 
   /// Everything written to the screen so far.
   const std::string& output() const { return output_; }
+  /// Every line told on standard error so far, each with its line end.
+  const std::string& told() const { return told_; }
   /// How many times a key was waited for.
   int key_waits() const { return key_waits_; }
   /// Ends the input after the answers given so far: the next read gives a break, with `typed`
@@ -49,6 +52,7 @@ class FakeConsoleIo : public ConsoleIo {
   std::string input_;
   std::size_t position_ = 0;
   std::string output_;
+  std::string told_;
   int key_waits_ = 0;
   bool break_next_ = false;
   std::string typed_before_break_;

@@ -293,7 +293,8 @@ TEST_F(DeckFolder, InPlaceCopyBackThatFailsLeavesTheDeckFileWhole) {
   RunResult result = run_deleter("mydeck.dek\na5h\ny\nq\n", comspec, true);
   EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
                                    stop_report(61)));
-  EXPECT_EQ(result.error_output, "Disk full - mydeck.dek (its old content was put back)\n");
+  EXPECT_EQ(result.error_output, "Disk full - mydeck.dek (its old content was put back)\n" +
+                                     tk::testing::words_line(kDiskFull));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(folder_.read("mydeck.dek"), deck_);
   EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));

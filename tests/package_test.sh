@@ -84,6 +84,7 @@ drwxr-xr-x ./usr/share/doc/
 drwxr-xr-x ./usr/share/doc/talvek-pbem/
 -rw-r--r-- ./usr/share/doc/talvek-pbem/LICENSE
 -rw-r--r-- ./usr/share/doc/talvek-pbem/README.md
+-rw-r--r-- ./usr/share/doc/talvek-pbem/TKPBEM.TXT
 -rw-r--r-- ./usr/share/doc/talvek-pbem/changelog.gz
 -rw-r--r-- ./usr/share/doc/talvek-pbem/copyright
 drwxr-xr-x ./usr/share/man/
@@ -105,6 +106,7 @@ for page in tkdkgen tkdkview tkdkdel tkcmd tkdkcheck; do
 done
 same "$source/README.md" "$root/usr/share/doc/talvek-pbem/README.md" "installed README.md"
 same "$source/LICENSE" "$root/usr/share/doc/talvek-pbem/LICENSE" "installed LICENSE"
+same "$source/TKPBEM.TXT" "$root/usr/share/doc/talvek-pbem/TKPBEM.TXT" "installed TKPBEM.TXT"
 # The copyright file carries LICENSE's text, each line indented, empty ones as " .".
 sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | sed 's/^$/./; s/^/ /' \
   >"$scratch/license.expected"

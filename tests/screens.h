@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/error.h"
+
 namespace tk::testing {
 
 /// A form feed: what a cleared screen leaves in a plain-mode transcript.
@@ -19,6 +21,11 @@ inline const std::string kBreak = "*Break*\nHit any key to return to system\n";
 /// The report of an error that stops the program.
 inline std::string stop_report(int code) {
   return "Unrecoverable error-- " + std::to_string(code) + " \nHit any key to return to system\n";
+}
+
+/// The line of words on standard error that follows the report of `entry`'s number.
+inline std::string words_line(const NumberedError& entry) {
+  return std::string(entry.words) + "\n";
 }
 
 /// The transcript as the 80-column screen shows it.

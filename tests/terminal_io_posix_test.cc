@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/deck/deck_file.h"
+#include "common/error.h"
 #include "tests/run_program.h"
 #include "tests/tmux_window.h"
 
@@ -922,6 +923,73 @@ TypedDialogue type_dialogue(PtyProgram& program, const std::string& program_name
   }
   dialogue.expected = as_terminal_bytes(replaced(dialogue.plain.output, changes));
   return dialogue;
+}
+
+// An error's words, which a plain run writes to standard error, stand right under the report at
+// the terminal: in the deleter before the key wait, in the viewer before its question.
+TEST(TerminalViewerAndDeleter, TellTheErrorInWordsUnderTheReport) {
+  const std::string long_name = std::string(112, 'D') + ".DEK";
+  struct Case {
+    const char* program;
+    std::vector<std::pair<std::string, std::string>> answers;
+    std::string report;  // with what follows it on the screen
+    std::string words;
+    bool key_wait;
+    int status;
+  };
+  const Case cases[] = {
+      {"tkdkdel",
+       {{"Please Enter Your Deck File Name: ", long_name}},
+       "Unrecoverable error-- 5 \n",
+       "The deck file's name has 116 characters; the deleter can copy names of up to 106. Give "
+       "the file a shorter name.",
+       true,
+       1},
+      {"tkdkview",
+       {{"Please Enter Your Deck File Name: ", "GAME1.DEK"},
+        {"Enter Output Type, S (Screen), F (File), B (Both): ", "S"},
+        {"Enter the Number for the Card You Wish to View: ", "99999"},
+        {"Hit Any Key To Continue: ", ""},
+        {"Please Enter Your Deck File Name: ", ""},
+        {"Do You Want To Quit the Program? (Y or N) ", "y"}},
+       "Unrecoverable error-- 6 \n",
+       kOverflow.words,
+       false,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    TempFolder folder;
+    TempFolder plain_folder;
+    for (const TempFolder* each : {&folder, &plain_folder}) {
+      ASSERT_EQ(run_program("tkdkgen", each->path(), "1\nGAME1.DEK\n").status, 0);
+      ASSERT_EQ(run_program("tkdkgen", each->path(), "1\n" + long_name + "\n").status, 0);
+    }
+    std::string plain_input;
+    for (const auto& answer : c.answers) plain_input += answer.second + "\n";
+    testing::RunResult plain = run_program(c.program, plain_folder.path(), plain_input);
+    PtyProgram program(c.program, folder.path());
+    for (const auto& [prompt, answer] : c.answers) {
+      ASSERT_TRUE(program.wait_for(prompt));
+      ASSERT_TRUE(program.wait_raw());
+      program.type(answer + "\r");
+    }
+    if (c.key_wait) {
+      ASSERT_TRUE(program.wait_for("Hit any key to return to system"));
+      ASSERT_TRUE(program.wait_raw());
+      program.type("x");
+    }
+    EXPECT_EQ(program.wait_exit(), c.status);
+    EXPECT_EQ(plain.status, c.status);
+    // The transcript on standard output is the same with words or without them.
+    std::string next =
+        c.key_wait ? "Hit any key to return to system\n" : "\nHit Any Key To Continue: ";
+    EXPECT_NE(plain.output.find(c.report + next), std::string::npos);
+    EXPECT_EQ(plain.error_output, c.words + "\n");
+    EXPECT_NE(program.output().find(as_terminal_bytes(c.report + c.words + "\n" + next)),
+              std::string::npos)
+        << ::testing::PrintToString(program.output());
+  }
 }
 
 // A deck file from the other player whose card line and number line hold escape sequences

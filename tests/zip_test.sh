@@ -2,8 +2,9 @@
 # Makes the Windows zip from a cross-built tree, checks that it is flat and holds what it
 # should, every program under 2 MB, then unpacks it and plays a deck with the unpacked programs
 # under Wine, as a player would from a command prompt: the generator's deck for the number 1
-# and GAME1.DEK has the README's checksum, the viewer finds a card, and the deleter removes it
-# through the system's cmd.exe (COMSPEC) with the backup and the log that Linux makes.
+# and GAME1.DEK has the checksum that the README and README.TXT give, the viewer finds a card,
+# the deleter removes it through the system's cmd.exe (COMSPEC) with the backup and the log that
+# Linux makes, and README.TXT's undo, copy /Y, puts the backup back in cmd.exe.
 # Usage: zip_test.sh BUILD_FOLDER SOURCE_FOLDER CPACK_COMMAND WINE
 set -u
 build="$1"
@@ -36,7 +37,8 @@ fi
 
 cat >"$scratch/contents.expected" <<'EOF'
 LICENSE.txt
-README.md
+README.TXT
+TKPBEM.TXT
 tkcmd.exe
 tkcmd.html
 tkdkcheck.exe
@@ -60,7 +62,9 @@ for program in tkdkgen tkdkview tkdkdel tkcmd tkdkcheck; do
   size="$(wc -c <"$scratch/unpacked/$program.exe")"
   [ "$size" -lt 2097152 ] || fail "$program.exe has $size bytes, 2 MB or more"
 done
-cmp -s "$source/README.md" "$scratch/unpacked/README.md" || fail "README.md in the zip"
+cmp -s "$source/packaging/windows/README.TXT" "$scratch/unpacked/README.TXT" ||
+  fail "README.TXT in the zip"
+cmp -s "$source/TKPBEM.TXT" "$scratch/unpacked/TKPBEM.TXT" || fail "TKPBEM.TXT in the zip"
 cmp -s "$source/LICENSE" "$scratch/unpacked/LICENSE.txt" || fail "LICENSE.txt in the zip"
 for page in tkdkgen tkdkview tkdkdel tkcmd tkdkcheck; do
   grep -q "<title>$(echo $page | tr a-z A-Z)(6)</title>" "$scratch/unpacked/$page.html" ||
@@ -76,9 +80,12 @@ run() {
 mkdir "$scratch/game"
 run tkdkgen '1\nGAME1.DEK\n' >"$scratch/generator.out" || fail "tkdkgen.exe stopped"
 checksum="$(sed -n 's/^ *`\([0-9a-f]\{64\}\)`\.$/\1/p' "$source/README.md")"
+windows_checksum="$(tr -d '\r' <"$scratch/unpacked/README.TXT" | sed -n 's/^ *\([0-9a-f]\{64\}\)\.$/\1/p')"
 set -- $(sha256sum "$scratch/game/GAME1.DEK")
 [ -n "$checksum" ] && [ "$1" = "$checksum" ] ||
   fail "GAME1.DEK for the number 1 has the checksum $1, the README gives '$checksum'"
+[ "$1" = "$windows_checksum" ] ||
+  fail "GAME1.DEK for the number 1 has the checksum $1, README.TXT gives '$windows_checksum'"
 cp "$scratch/game/GAME1.DEK" "$scratch/deck.before"
 
 run tkdkview 'GAME1.DEK\nS\n201\n\n' >"$scratch/viewer.out" || fail "tkdkview.exe stopped"
@@ -96,6 +103,12 @@ cmp -s "$scratch/log.expected" "$scratch/game/cardnum.del" || fail "cardnum.del"
 (cd "$scratch/game" && "$wine" "$scratch/unpacked/tkdkcheck.exe" GAME1.DEK) >"$scratch/checker.out" ||
   fail "tkdkcheck.exe did not pass the deck file"
 tail -n 1 "$scratch/checker.out" | grep -q '^GAME1.DEK passes: ' || fail "tkdkcheck.exe's outcome"
+
+# The undo that README.TXT gives, as it stands there, in cmd.exe.
+undo="$(tr -d '\r' <"$scratch/unpacked/README.TXT" | sed -n 's/^ *\(copy \/Y zolddeck.bak GAME1.DEK\)$/\1/p')"
+[ -n "$undo" ] || fail "README.TXT gives no undo with copy /Y"
+(cd "$scratch/game" && "$wine" cmd /c "$undo" </dev/null) >/dev/null 2>&1
+cmp -s "$scratch/deck.before" "$scratch/game/GAME1.DEK" || fail "README.TXT's undo left GAME1.DEK"
 if [ "$failures" -ne 0 ]; then
   for output in generator viewer deleter checker; do
     echo "--- $output:"

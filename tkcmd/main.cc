@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/arguments.h"
+#include "common/console/console_io.h"
+#include "common/console/shown_text.h"
 #include "common/error.h"
 #include "common/platform/child_process.h"
 #include "common/platform/files.h"
@@ -26,11 +28,13 @@ constexpr tk::ProgramHelp kHelp = {
     tk::OtherArguments::kCommandText,
 };
 
-// Writes one line; a closed or broken output changes nothing about the copy's outcome.
-void write_line(StandardStream stream, std::string line) {
-  line += '\n';
+// Writes one line, the names in it shown as the stream shows messages, so that a name holding
+// control or format characters does nothing to the terminal the deleter runs on; a closed or
+// broken output changes nothing about the copy's outcome.
+void write_line(StandardStream stream, const std::string& line) {
+  tk::platform::File file = tk::platform::standard_stream(stream);
   try {
-    tk::platform::write_all(tk::platform::standard_stream(stream), line);
+    tk::platform::write_all(file, tk::shown_text(line, tk::message_kind_of(file)) + "\n");
   } catch (const tk::Error&) {
   }
 }

@@ -214,6 +214,12 @@ TEST_F(Tkcmd, CopiesOrRefusesWithTheNumberedErrorAndLeavesTheRestAlone) {
        {"/C", "copy DECK.DEK b"},
        "status 53\nout: \nerr: File not found - DECK.DEK\\n\n"
        "b 644 \"old\\n\"\n"},
+      // A message is for people: the names in it never drive a terminal, wherever it goes.
+      {"missing source named with control and format characters",
+       {file("b", "old\n")},
+       {"/C", "copy X\x1b]0;PWNED\a\x1b[2J\xe2\x80\xae.DEK b"},
+       "status 53\nout: \nerr: File not found - X^[]0;PWNED^G^[[2J<U+202E>.DEK\\n\n"
+       "b 644 \"old\\n\"\n"},
       {"source in a missing folder",
        {file("b", "old\n")},
        {"/C", "copy nofolder/a b"},

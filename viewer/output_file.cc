@@ -144,7 +144,7 @@ Step deck_file_missing(Console& console, ViewerState& state) {
     console.empty_line();
     return Step::kLeaveQuestion;
   } catch (const Error& again) {
-    console.stop_with_message(again.code());
+    console.stop_with_message(again);
   }
 }
 

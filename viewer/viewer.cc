@@ -128,8 +128,8 @@ Step leave_question(Console& console, ViewerState& state) {
 }
 
 // Any error that no step expects starts the viewer over, with every field at its initial value.
-Step start_over(Console& console, ViewerState& state, int code) {
-  console.report_unrecoverable(code);
+Step start_over(Console& console, ViewerState& state, const Error& error) {
+  console.report_unrecoverable(error);
   console.empty_line();
   console.ask_text("Hit Any Key To Continue: ", false);
   console.files.close_all_quietly();
@@ -179,7 +179,7 @@ Step run_step(Console& console, ViewerState& state, Step step) {
 }
 
 Step trap(Console& console, ViewerState& state, const Error& error) {
-  return start_over(console, state, error.code());
+  return start_over(console, state, error);
 }
 
 void run(Console& console) {

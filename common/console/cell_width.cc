@@ -1,5 +1,6 @@
-// The cells a character takes, by binary search in two tables of code point ranges made by
-// scripts/cell_widths.py from the Unicode data; everything below U+0300 takes one cell.
+// The cells a character takes and the format characters, by binary search in three tables of code
+// point ranges made by scripts/cell_widths.py from the Unicode data; everything below U+0300
+// takes one cell.
 
 #include "common/console/cell_width.h"
 
@@ -123,6 +124,16 @@ constexpr CodeRange kTwoCells[] = {
     {0x20000, 0x3FFFD},
 };
 
+// Unicode 14.0.0, 21 ranges.
+constexpr CodeRange kFormatCharacters[] = {
+    {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},
+    {0x70F, 0x70F},     {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},
+    {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+    {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+    {0x13430, 0x13438}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+
 template <std::size_t size>
 bool in_table(const CodeRange (&table)[size], char32_t code) {
   const CodeRange* after =
@@ -139,6 +150,12 @@ int cell_width(char32_t code) {
   if (in_table(kZeroCells, code)) return 0;
   if (in_table(kTwoCells, code)) return 2;
   return 1;
+}
+
+bool is_format_character(char32_t code) {
+  // The soft hyphen is the first of them.
+  if (code < 0xAD) return false;
+  return in_table(kFormatCharacters, code);
 }
 
 }  // namespace tk

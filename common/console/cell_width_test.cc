@@ -33,5 +33,30 @@ TEST(CellWidth, CombiningMarksTakeNoCellAndWideCharactersTwo) {
     EXPECT_EQ(cell_width(c.code), c.cells) << std::hex << static_cast<unsigned>(c.code);
 }
 
+// The format characters: the bidirectional controls, the marks, the zero-width characters and
+// the rest of the category, each range with its neighbours.
+TEST(FormatCharacter, IsEveryCharacterOfTheCategoryAndNoOther) {
+  struct Case {
+    char32_t code;
+    bool format;
+  };
+  const Case cases[] = {
+      {'a', false},     {0xAC, false},    {0xAD, true},    {0xAE, false},    // the soft hyphen
+      {0x61B, false},   {0x61C, true},    {0x61D, false},                    // Arabic letter mark
+      {0x200A, false},  {0x200B, true},   {0x200D, true},  {0x200E, true},   // zero width, marks
+      {0x200F, true},   {0x2010, false},                                     //
+      {0x2029, false},  {0x202A, true},   {0x202E, true},  {0x202F, false},  // embeddings
+      {0x205F, false},  {0x2060, true},   {0x2064, true},  {0x2065, false},  // word joiner
+      {0x2066, true},   {0x2069, true},   {0x206F, true},  {0x2070, false},  // isolates
+      {0xFEFE, false},  {0xFEFF, true},   {0xFF00, false},                   // byte order mark
+      {0xFFF9, true},   {0xFFFB, true},   {0xFFFC, false},                   // annotations
+      {0xE0000, false}, {0xE0001, true},  {0xE0020, true}, {0xE007F, true},  // tags
+      {0xE0080, false}, {0xE0100, false},                                    // variation selectors
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_format_character(c.code), c.format) << std::hex << static_cast<unsigned>(c.code);
+  }
+}
+
 }  // namespace
 }  // namespace tk

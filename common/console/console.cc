@@ -194,9 +194,10 @@ double Console::ask_number(std::string_view prompt, bool question_mark) {
   }
 }
 
-void Console::report_unrecoverable(int code) {
+void Console::report_unrecoverable(const Error& error) {
   write_item(kScreen, "Unrecoverable error--", Ending::kJoined);
-  write_item(kScreen, code, Ending::kLineEnd);
+  write_item(kScreen, error.code(), Ending::kLineEnd);
+  io_.tell(error_words(error));
 }
 
 void Console::end_program() {
@@ -229,10 +230,11 @@ void Console::stop_after_report() {
   return_to_system(*this, io_);
 }
 
-void Console::stop_with_message(int code) {
+void Console::stop_with_message(const Error& error) {
   // The message stands on a line of its own, even when the trap was halfway through a line.
   if (screen_column_ > 0) screen_line_end();
-  write_line(error_message(code));
+  write_line(error_message(error.code()));
+  io_.tell(error_words(error));
   return_to_system(*this, io_);
 }
 

@@ -13,6 +13,8 @@
 
 namespace tk {
 
+class Error;
+
 /// What follows an item written by write_item.
 enum class Ending {
   kJoined,   // nothing: the next item continues right after it
@@ -77,8 +79,10 @@ class Console {
   void flush() { io_.flush(); }
 
   /// The error trap's report line: "Unrecoverable error--", then the number as an integer item.
-  /// The text is joined, and the number's item ends the line.
-  void report_unrecoverable(int code);
+  /// The text is joined, and the number's item ends the line. The error's words follow on
+  /// standard error, so that a transcript of the screen stays as it is and a person at a
+  /// terminal reads them under the report.
+  void report_unrecoverable(const Error& error);
   /// The program's normal end: closes every file and writes out the screen.
   /// A failure to write the files out is raised as their error.
   void end_program();
@@ -88,8 +92,9 @@ class Console {
   /// Stops after a trap's report line: the return line and the key wait; throws Stop.
   [[noreturn]] void stop_after_report();
   /// Stops on an error raised while the trap handles another; throws Stop.
-  /// The error's message on a new line, then the return line and the key wait.
-  [[noreturn]] void stop_with_message(int code);
+  /// The error's message on a new line, its words on standard error, then the return line and
+  /// the key wait.
+  [[noreturn]] void stop_with_message(const Error& error);
 
  private:
   std::string read_one_answer();

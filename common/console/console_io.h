@@ -34,6 +34,9 @@ class ConsoleIo {
   virtual void write(std::string_view bytes) = 0;
   /// Writes out whatever write() still holds.
   virtual void flush() = 0;
+  /// Writes out the screen, then `line` and a line end to standard error, where words for
+  /// people go beside the transcript; `line` is the suite's own text, shown as it is.
+  virtual void tell(std::string_view line) = 0;
   /// Reads one answer of at most 255 bytes; `column` is the screen column where typing starts.
   virtual AnswerStatus read_answer(int column, std::string& answer) = 0;
   /// True when the console itself must show the answer after reading it (plain input).
@@ -50,6 +53,15 @@ class ConsoleIo {
 /// How a screen on `output` shows texts.
 /// Made safe when it is a terminal, by the character set of the locale that the environment names.
 ScreenKind screen_kind_of(const platform::File& output);
+
+/// How `output` shows a program's own messages and reports, which quote names and bytes of files
+/// but, unlike a dialogue's transcript, owe them no faithfulness: as a screen on it shows texts
+/// when it is a terminal, elsewhere as ScreenKind::kUtf8Text, so that no pipe or file holds a
+/// control byte that a later reader's terminal would act on.
+ScreenKind message_kind_of(const platform::File& output);
+
+/// Writes `line` and a line end to standard error; a failure loses them.
+void tell_on_standard_error(std::string_view line) noexcept;
 
 }  // namespace tk
 

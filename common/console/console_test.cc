@@ -138,6 +138,16 @@ TEST(ConsoleScreen, AtATerminalShowsStandInsAndCountsCells) {
           {"a combining mark takes no column", at(79, "e\xcc\x81", Ending::kLineEnd),
            dots(79) + "e\xcc\x81\n|"},
           {"PC character set bytes", at(0, "\x82t\xe9"), "\xc3\xa9t\xce\x98|"},
+          {"a format character's stand-in fits as its cells", at(72, "\xe2\x80\xae"),
+           dots(72) + "<U+202E>\n|"},
+          {"one cell less and it starts the next line", at(73, "\xe2\x80\xae"),
+           dots(73) + "\n<U+202E>|"},
+          {"a format character's stand-in past column 80 goes on at the next line",
+           [](Console& console) {
+             console.write_raw(dots(77));
+             console.write_raw("\xe2\x80\x8b|");
+           },
+           dots(77) + "<U+\n200B>|"},
       },
       ScreenKind::kUtf8Terminal);
   // Elsewhere the bytes are written as they are and counted as before.
@@ -461,6 +471,11 @@ TEST(ConsoleStop, BreakStandsAfterWhatTheTerminalShowed) {
   EXPECT_EQ(io.output(), "*Break\n*\n" + kReturnLine);
 }
 
+// The line that the words of a table entry make on standard error.
+std::string words(const NumberedError& entry) {
+  return std::string(entry.words) + "\n";
+}
+
 TEST(ConsoleStop, ReportsAndStops) {
   struct Case {
     const char* name;
@@ -468,48 +483,49 @@ TEST(ConsoleStop, ReportsAndStops) {
     int status;
     std::string screen;
     int key_waits;
+    std::string told;  // on standard error
   };
   const Case cases[] = {
-      {"report line only", [](Console& console) { console.report_unrecoverable(61); }, -1,
-       "Unrecoverable error-- 61 \n", 0},
+      {"report line only", [](Console& console) { console.report_unrecoverable(Error(61)); }, -1,
+       "Unrecoverable error-- 61 \n", 0, words(kDiskFull)},
       {"report line after text, fit rule per item",
        [](Console& console) {
          console.write_raw(dots(70));
-         console.report_unrecoverable(53);
+         console.report_unrecoverable(Error(53));
        },
-       -1, dots(70) + "\nUnrecoverable error-- 53 \n", 0},
+       -1, dots(70) + "\nUnrecoverable error-- 53 \n", 0, words(kFileNotFound)},
       {"number joined at the line's end",
        [](Console& console) {
          console.write_raw(dots(57));
-         console.report_unrecoverable(5);
+         console.report_unrecoverable(Error(5));
        },
-       -1, dots(57) + "Unrecoverable error--\n 5 \n", 0},
+       -1, dots(57) + "Unrecoverable error--\n 5 \n", 0, words(kIllegalFunctionCall)},
       {"report, then stop",
        [](Console& console) {
-         console.report_unrecoverable(61);
+         console.report_unrecoverable(Error(61));
          console.stop_after_report();
        },
-       1, "Unrecoverable error-- 61 \n" + kReturnLine, 1},
+       1, "Unrecoverable error-- 61 \n" + kReturnLine, 1, words(kDiskFull)},
       {"stop after a report that left the line open",
        [](Console& console) {
          console.write_raw("abc");
          console.stop_after_report();
        },
-       1, "abc\n" + kReturnLine, 1},
-      {"stop with a message", [](Console& console) { console.stop_with_message(61); }, 1,
-       "Disk full\n" + kReturnLine, 1},
+       1, "abc\n" + kReturnLine, 1, ""},
+      {"stop with a message", [](Console& console) { console.stop_with_message(Error(61)); }, 1,
+       "Disk full\n" + kReturnLine, 1, words(kDiskFull)},
       {"stop with a message on a new line",
        [](Console& console) {
          console.write_raw("abc");
-         console.stop_with_message(76);
+         console.stop_with_message(Error(76));
        },
-       1, "abc\nPath not found\n" + kReturnLine, 1},
+       1, "abc\nPath not found\n" + kReturnLine, 1, words(kPathNotFound)},
       {"stop with a message at column 80",
        [](Console& console) {
          console.write_raw(dots(80));
-         console.stop_with_message(53);
+         console.stop_with_message(Error(53));
        },
-       1, dots(80) + "\nFile not found\n" + kReturnLine, 1},
+       1, dots(80) + "\nFile not found\n" + kReturnLine, 1, words(kFileNotFound)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -518,6 +534,7 @@ TEST(ConsoleStop, ReportsAndStops) {
     EXPECT_EQ(stop_status([&] { c.action(console); }), c.status);
     EXPECT_EQ(io.output(), c.screen);
     EXPECT_EQ(io.key_waits(), c.key_waits);
+    EXPECT_EQ(io.told(), c.told);
   }
 }
 

@@ -264,6 +264,13 @@ TEST(LineEditor, EditsUtf8ByCharacterAndCell) {
        "a\xce\xa3\xe2\x95\x95\x1b[1D\x1b[K\r\n", EditOutcome::kDone, utf8},
       {"a C1 control is drawn as its stand-in", 0, "\xc2\x9b\x7f\r", "", 0, "M-^[\r\x1b[K\r\n",
        EditOutcome::kDone, utf8},
+      {"a format character is drawn as its stand-in, which backspace takes whole", 0,
+       "a\xe2\x80\xae\x7f\r", "a", 1, "a<U+202E>\x1b[8D\x1b[K\r\n", EditOutcome::kDone, utf8},
+      {"tab counts a stand-in's cells", 0, "a\xe2\x80\x8b\tb\r",
+       "a\xe2\x80\x8b" + std::string(7, ' ') + "b", 12, "a<U+200B>       b\r\n", EditOutcome::kDone,
+       utf8},
+      {"a stand-in is split by the row's end", 76, "\xef\xbb\xbfx\r", "\xef\xbb\xbfx", 4,
+       "<U+F\r\nEFF>x\r\n", EditOutcome::kDone, utf8},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);

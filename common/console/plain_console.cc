@@ -44,6 +44,11 @@ class PlainConsoleIo : public ConsoleIo {
     pending_.clear();
   }
 
+  void tell(std::string_view line) override {
+    flush();
+    tell_on_standard_error(line);
+  }
+
   AnswerStatus read_answer(int /*column*/, std::string& answer) override {
     flush();
     answer.clear();

@@ -1,4 +1,5 @@
-// The stand-ins for control characters (^X, M-^X), the PC character set (code page 437) for bytes
+// The stand-ins for control characters (^X, M-^X), format characters (<U+202E>) and bytes that are
+// not UTF-8 where no terminal shows them (\xe2), the PC character set (code page 437) for bytes
 // that a UTF-8 terminal cannot show, and the cells each shown character takes.
 
 #include "common/console/shown_text.h"
@@ -42,22 +43,55 @@ ShownCharacter as_is(std::string_view bytes, int cells) {
   return shown;
 }
 
+// A stand-in of visible ASCII characters for `length` bytes of the text.
+class StandIn {
+ public:
+  explicit StandIn(std::size_t length) {
+    shown_.length = length;
+    shown_.stand_in = true;
+  }
+  StandIn& add(char ch) {
+    shown_.bytes[shown_.size++] = ch;
+    return *this;
+  }
+  StandIn& add_hex(unsigned value, int digits) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) add(kDigits[(value >> shift) & 0xF]);
+    return *this;
+  }
+  ShownCharacter done() {
+    shown_.cells = shown_.size;
+    return shown_;
+  }
+
+ private:
+  ShownCharacter shown_;
+};
+
 // The stand-in for the control character `code` (0..31, 127, or 128..159), which takes
 // `length` bytes of the text.
-ShownCharacter stand_in(unsigned code, std::size_t length) {
-  ShownCharacter shown;
-  shown.length = length;
-  shown.stand_in = true;
-  auto add = [&shown](char ch) { shown.bytes[shown.size++] = ch; };
+ShownCharacter control_stand_in(unsigned code, std::size_t length) {
+  StandIn stand_in(length);
   if (code >= 0x80) {
-    add('M');
-    add('-');
+    stand_in.add('M').add('-');
     code -= 0x80;
   }
-  add('^');
-  add(code == kDelete ? '?' : static_cast<char>(code + '@'));
-  shown.cells = shown.size;
-  return shown;
+  stand_in.add('^').add(code == kDelete ? '?' : static_cast<char>(code + '@'));
+  return stand_in.done();
+}
+
+// <U+202E> for the format character `code`, at least four hexadecimal digits.
+ShownCharacter format_stand_in(char32_t code, std::size_t length) {
+  StandIn stand_in(length);
+  stand_in.add('<').add('U').add('+');
+  stand_in.add_hex(code, code > 0xFFFFF ? 6 : code > 0xFFFF ? 5 : 4);
+  return stand_in.add('>').done();
+}
+
+// \xe2 for a byte that is not UTF-8, in the lower case that C and Python write.
+ShownCharacter byte_stand_in(unsigned char byte) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  return StandIn(1).add('\\').add('x').add(kDigits[byte >> 4]).add(kDigits[byte & 0xF]).done();
 }
 
 bool is_control(unsigned code) {
@@ -68,11 +102,12 @@ bool is_c1_control(unsigned code) {
   return code >= 0x80 && code <= 0x9F;
 }
 
-ShownCharacter shown_in_utf8(std::string_view text) {
+ShownCharacter shown_in_utf8(std::string_view text, ScreenKind kind) {
   Utf8Character decoded = decode_utf8(text);
   if (decoded.status != Utf8Status::kCharacter) {
-    // Not a character of the terminal's set: the byte as the PC character set has it.
     unsigned char byte = static_cast<unsigned char>(text[0]);
+    if (kind == ScreenKind::kUtf8Text) return byte_stand_in(byte);
+    // Not a character of the terminal's set: the byte as the PC character set has it.
     std::string bytes;
     append_utf8(bytes, kCodePage437[byte - 0x80]);
     ShownCharacter shown = as_is(bytes, 1);
@@ -80,8 +115,9 @@ ShownCharacter shown_in_utf8(std::string_view text) {
     return shown;
   }
   if (is_control(decoded.code) || is_c1_control(decoded.code)) {
-    return stand_in(decoded.code, decoded.length);
+    return control_stand_in(decoded.code, decoded.length);
   }
+  if (is_format_character(decoded.code)) return format_stand_in(decoded.code, decoded.length);
   return as_is(text.substr(0, decoded.length), cell_width(decoded.code));
 }
 
@@ -95,12 +131,13 @@ ShownCharacter shown_character(std::string_view text, ScreenKind kind) {
     case ScreenKind::kTerminal:
       // The C1 controls are control characters in the 8-bit character sets too, and some
       // terminals act on them.
-      if (is_control(byte) || is_c1_control(byte)) return stand_in(byte, 1);
+      if (is_control(byte) || is_c1_control(byte)) return control_stand_in(byte, 1);
       return as_is(text.substr(0, 1), 1);
     case ScreenKind::kUtf8Terminal:
+    case ScreenKind::kUtf8Text:
       break;
   }
-  return shown_in_utf8(text);
+  return shown_in_utf8(text, kind);
 }
 
 std::string shown_text(std::string_view text, ScreenKind kind) {

@@ -58,6 +58,11 @@ class TerminalIo : public ConsoleIo {
     pending_.clear();
   }
 
+  void tell(std::string_view line) override {
+    flush();
+    tell_on_standard_error(line);
+  }
+
   AnswerStatus read_answer(int column, std::string& answer) override {
     answer.clear();
     platform::take_continue();

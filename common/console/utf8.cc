@@ -47,6 +47,15 @@ Utf8Character decode_utf8(std::string_view bytes) {
   return {Utf8Status::kCharacter, code, length};
 }
 
+std::size_t utf8_character_start(std::string_view text, std::size_t at) {
+  constexpr std::size_t kLongestSequence = 4;
+  for (std::size_t back = 1; back < kLongestSequence && back <= at; ++back) {
+    Utf8Character decoded = decode_utf8(text.substr(at - back));
+    if (decoded.status == Utf8Status::kCharacter && decoded.length > back) return at - back;
+  }
+  return at;
+}
+
 void append_utf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);

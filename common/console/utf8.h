@@ -27,6 +27,12 @@ struct Utf8Character {
 /// Overlong forms, surrogates and codes past U+10FFFF are not well formed.
 Utf8Character decode_utf8(std::string_view bytes);
 
+/// The start of the character of `text` that holds the byte at `at` (below text.size()): `at`
+/// itself, or the lead byte of the well-formed sequence that it continues.
+/// Well-formed sequences never overlap, so this is where reading `text` from its start with
+/// decode_utf8 finds that character to begin.
+std::size_t utf8_character_start(std::string_view text, std::size_t at);
+
 /// Appends the UTF-8 bytes of `code` (at most U+10FFFF) to `out`.
 void append_utf8(std::string& out, char32_t code);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tk {
 namespace {
@@ -76,6 +77,28 @@ TEST(DecodeUtf8, ReadsBackWhatAppendWrites) {
     ASSERT_EQ(decoded.length, bytes.size());
     ASSERT_EQ(bytes.size(), code < 0x80 ? 1u : code < 0x800 ? 2u : code < 0x10000 ? 3u : 4u);
   }
+}
+
+// Every byte of a text that mixes characters of each length with bytes that begin none, stray
+// continuation bytes and cut sequences is placed in the character that reading from the start
+// puts it in.
+TEST(Utf8CharacterStart, IsWhereReadingFromTheStartPutsTheCharacter) {
+  const std::string text =
+      "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\x80\xbf\xe2\x82"
+      "x\xe2\x82\xac\xf0\x9f\xc3\xa9\xed\xa0\x80\xe2";
+  std::vector<std::size_t> starts;
+  while (starts.size() < text.size()) {
+    std::size_t at = starts.size();
+    Utf8Character decoded = decode_utf8(std::string_view(text).substr(at));
+    std::size_t length = decoded.status == Utf8Status::kCharacter ? decoded.length : 1;
+    starts.insert(starts.end(), length, at);
+  }
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    EXPECT_EQ(utf8_character_start(text, at), starts[at]) << "byte " << at;
+  }
+  EXPECT_EQ(starts[2], 1u);    // the second byte of the e with an acute accent
+  EXPECT_EQ(starts[10], 10u);  // a stray continuation byte stands alone
+  EXPECT_EQ(starts[13], 13u);  // and so does each byte of a cut sequence
 }
 
 }  // namespace

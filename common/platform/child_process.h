@@ -33,6 +33,13 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
 /// line after one blank, as it stands (the command text), whatever `argv` says.
 std::vector<std::string> program_arguments(int argc, char** argv);
 
+/// The running program's arguments after its own name, in UTF-8 like every name in the suite.
+/// Here they are `argv` as `main` got it. On Windows `main` gets them in the ANSI code page,
+/// which turns an accented name into bytes that are not UTF-8 and loses every character that the
+/// code page lacks; there they come from the wide command line, split by the system's own rules
+/// for a C program's arguments, and 7 is raised when the system lacks the memory to split them.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
+
 /// The absolute path of the running program, or "" when the system does not tell it.
 std::string own_program_path();
 

@@ -82,6 +82,10 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::string own_program_path() {
   char buffer[4096];
   ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
@@ -106,7 +110,7 @@ std::optional<std::string> environment_value(const char* const* environment,
 }
 
 std::string quoted_for_interpreter(const std::string& name) {
-  if (name.find('"') != std::string::npos) throw Error(kBadFileName);
+  if (name.find('"') != std::string::npos) throw name_character_not_copyable('"');
   return name.find(' ') == std::string::npos ? name : "\"" + name + "\"";
 }
 

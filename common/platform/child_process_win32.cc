@@ -3,6 +3,8 @@
 // matched in any letter case, as Windows matches them.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 
@@ -178,6 +180,16 @@ std::vector<std::string> program_arguments(int /*argc*/, char** /*argv*/) {
   return arguments;
 }
 
+std::vector<std::string> command_line_arguments(int /*argc*/, char** /*argv*/) {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) win32::throw_last_error();
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(narrow(words[i]));
+  LocalFree(words);
+  return arguments;
+}
+
 std::string own_program_path() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -230,7 +242,8 @@ std::optional<std::string> environment_value(const char* const* environment,
 }
 
 std::string quoted_for_interpreter(const std::string& name) {
-  if (name.find_first_of("\"%!") != std::string::npos) throw Error(kBadFileName);
+  std::size_t refused = name.find_first_of("\"%!");
+  if (refused != std::string::npos) throw name_character_not_copyable(name[refused]);
   return "\"" + name + "\"";
 }
 
