@@ -6,7 +6,8 @@
 - common/platform/ includes nothing of common/ but error.h and the UTF-8 decoder.
 - The rooms of common/ depend downward: the frame (common/ itself) on the console and the deck,
   the deck on the console, all of them on the platform; error.h and the UTF-8 decoder are leaves.
-- A program folder includes only its own files and common/.
+- A program folder includes only its own files and common/; tkdkseal's primitives alone include
+  libsodium's header.
 - No include cycle between two units, a unit being a .h with its .cc and their twins.
 
 Prints each broken rule and exits 1; prints one line and exits 0 when every rule holds.
@@ -18,7 +19,7 @@ import re
 import sys
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-PROGRAM_FOLDERS = ["generator", "viewer", "deleter", "tkcmd", "checker"]
+PROGRAM_FOLDERS = ["generator", "viewer", "deleter", "tkcmd", "checker", "sealer"]
 LEAVES = {"common/error.h", "common/console/utf8.h"}
 
 # The C++ standard library's headers, which carry no knowledge of the operating system.
@@ -35,6 +36,9 @@ typeindex typeinfo unordered_map unordered_set utility valarray variant vector v
 # The compiler's own headers for the processor's instructions: they know the processor, not the
 # operating system, and the byte search picks its instructions at run time.
 COMPILER = {"cpuid.h", "immintrin.h"}
+# The cryptographic library that tkdkseal's primitives wrap, and only they: it knows no more of
+# the operating system than the standard library does.
+LIBRARIES = {"sealer/primitives.cc": {"sodium.h"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
@@ -81,7 +85,8 @@ def main():
         room = room_of(path)
         for kind, header in INCLUDE.findall(text):
             if kind == "<":
-                if header not in STANDARD and header not in COMPILER and not os_file:
+                library = header in LIBRARIES.get(path, set())
+                if header not in STANDARD and header not in COMPILER and not os_file and not library:
                     problems.append(f"{path}: includes the system header <{header}>")
                 continue
             graph.setdefault(unit_of(path), set()).add(unit_of(header))

@@ -25,7 +25,7 @@ finish() {
 }
 trap finish EXIT
 tk_install_missing cmake g++ make ninja-build libgtest-dev tmux mandoc clang libclang-rt-14-dev \
-  lintian clang-format
+  lintian clang-format libsodium-dev
 
 stage="the format check"
 sh "$TK_ROOT/scripts/check_format.sh"

@@ -6,7 +6,7 @@ set -e
 TK_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$TK_ROOT/scripts/deps.sh"
 tk_install_missing cmake make ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest \
-  mandoc g++ libgtest-dev tmux
+  mandoc g++ libgtest-dev tmux libsodium-dev dpkg-dev autoconf automake libtool
 build="$TK_ROOT/build-win"
 mkdir -p "$build"
 
@@ -24,9 +24,11 @@ trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 trap 'exit 1' INT TERM
 wineboot -i </dev/null >/dev/null 2>&1
 
+# tkdkseal's libsodium, cross-built static from Debian's source once and kept in build-win/.
+sh "$TK_ROOT/scripts/sodium_win.sh" "$build/sodium"
 tk_build "$build" -DCMAKE_TOOLCHAIN_FILE="$TK_ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=ON -DTK_GTEST_SOURCES=/usr/src/googletest \
-  -DTK_WINEPREFIX="$WINEPREFIX"
+  -DTK_WINEPREFIX="$WINEPREFIX" -DTK_SODIUM_ROOT="$build/sodium/prefix"
 # A test program that Wine fails to start at all is started again by tests/wine/start.sh; a
 # test that fails is not run again.
 ctest --test-dir "$build" --output-on-failure -j "$tk_jobs"
@@ -36,4 +38,6 @@ ctest --test-dir "$build" --output-on-failure -j "$tk_jobs"
 # has built it; this builds it when it is missing).
 tk_build "$TK_ROOT/build" -DTK_TESTS=ON -DTK_SANITIZE=OFF
 TK_WINDOWS_BUILD="$build" "$TK_ROOT/build/tests/wine_console_tests"
+# A joint seed between a Linux player and a Windows one, through mail files.
+sh "$TK_ROOT/tests/seal_across_test.sh" "$TK_ROOT/build/bin" "$build/bin"
 (cd "$build" && cpack -G ZIP)

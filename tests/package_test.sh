@@ -68,6 +68,9 @@ printf 'Package: talvek-pbem\nVersion: %s\nMaintainer: %s\nSection: games\n' "$v
   "$maintainer" >"$scratch/fields.expected"
 dpkg-deb -f "$deb" Package Version Maintainer Section >"$scratch/fields"
 same "$scratch/fields.expected" "$scratch/fields" "package control fields"
+# tkdkseal runs on Debian's libsodium, which the package must name.
+dpkg-deb -f "$deb" Depends | grep -Eq '(^|, )libsodium23( |,|$)' ||
+  fail "the package does not depend on libsodium23: $(dpkg-deb -f "$deb" Depends)"
 
 cat >"$scratch/contents.expected" <<'EOF'
 drwxr-xr-x ./usr/
@@ -75,6 +78,7 @@ drwxr-xr-x ./usr/games/
 -rwxr-xr-x ./usr/games/tkdkcheck
 -rwxr-xr-x ./usr/games/tkdkdel
 -rwxr-xr-x ./usr/games/tkdkgen
+-rwxr-xr-x ./usr/games/tkdkseal
 -rwxr-xr-x ./usr/games/tkdkview
 drwxr-xr-x ./usr/libexec/
 drwxr-xr-x ./usr/libexec/talvek/
@@ -93,6 +97,7 @@ drwxr-xr-x ./usr/share/man/man6/
 -rw-r--r-- ./usr/share/man/man6/tkdkcheck.6.gz
 -rw-r--r-- ./usr/share/man/man6/tkdkdel.6.gz
 -rw-r--r-- ./usr/share/man/man6/tkdkgen.6.gz
+-rw-r--r-- ./usr/share/man/man6/tkdkseal.6.gz
 -rw-r--r-- ./usr/share/man/man6/tkdkview.6.gz
 EOF
 dpkg-deb -c "$deb" | awk '$6 != "./" { print $1, $6 }' | sort -k2 >"$scratch/contents"
@@ -100,7 +105,7 @@ same "$scratch/contents.expected" "$scratch/contents" "package contents"
 
 root="$scratch/root"
 dpkg -x "$deb" "$root" || { echo "FAILED: dpkg -x"; exit 1; }
-for page in tkdkgen tkdkview tkdkdel tkcmd tkdkcheck; do
+for page in tkdkgen tkdkview tkdkdel tkcmd tkdkcheck tkdkseal; do
   gzip -dc "$root/usr/share/man/man6/$page.6.gz" >"$scratch/$page.6"
   same "$source/man/$page.6" "$scratch/$page.6" "installed page $page.6"
 done
@@ -117,7 +122,8 @@ gzip -dc "$root/usr/share/doc/talvek-pbem/changelog.gz" | head -n 1 >"$scratch/c
 printf 'talvek-pbem (%s) unstable; urgency=medium\n' "$version" >"$scratch/changelog.expected"
 same "$scratch/changelog.expected" "$scratch/changelog" "changelog entry of this version"
 # The programs are stripped, and each tells the package's version.
-for program in games/tkdkgen games/tkdkview games/tkdkdel games/tkdkcheck libexec/talvek/tkcmd; do
+for program in games/tkdkgen games/tkdkview games/tkdkdel games/tkdkcheck games/tkdkseal \
+    libexec/talvek/tkcmd; do
   if readelf -S "$root/usr/$program" | grep -q '\.symtab'; then
     fail "$program is not stripped"
   fi
@@ -173,6 +179,22 @@ same "$scratch/cardnum.expected" "$scratch/installed/cardnum.del" "cardnum.del"
 [ $? -eq 0 ] || fail "installed tkdkcheck exit status"
 (cd "$scratch/built" && "$build/bin/tkdkcheck" GAME1.DEK) >"$scratch/built/check.out"
 same "$scratch/built/check.out" "$scratch/installed/check.out" "installed tkdkcheck report"
+
+# A joint seed between the installed tkdkseal (player A) and the built one (player B): both
+# make the same deck file, which the installed tkdkcheck passes.
+mkdir "$scratch/seal_a" "$scratch/seal_b"
+seal_a="$root/usr/games/tkdkseal"
+seal_b="$build/bin/tkdkseal"
+{ (cd "$scratch/seal_a" && "$seal_a" new GAME2.DEK A && "$seal_a" seed GAME2.DEK ../commit.txt) &&
+  (cd "$scratch/seal_b" && "$seal_b" new GAME2.DEK B && "$seal_b" read GAME2.DEK ../commit.txt &&
+    "$seal_b" seed GAME2.DEK ../answer.txt) &&
+  (cd "$scratch/seal_a" && "$seal_a" read GAME2.DEK ../answer.txt &&
+    "$seal_a" seed GAME2.DEK ../reveal.txt) &&
+  (cd "$scratch/seal_b" && "$seal_b" read GAME2.DEK ../reveal.txt); } >"$scratch/seal.out" 2>&1 ||
+  { fail "a joint seed with the installed tkdkseal"; cat "$scratch/seal.out"; }
+same "$scratch/seal_a/GAME2.DEK" "$scratch/seal_b/GAME2.DEK" "deck files of the joint seed"
+(cd "$scratch/seal_a" && "$root/usr/games/tkdkcheck" GAME2.DEK) >/dev/null ||
+  fail "tkdkcheck of the joint seed's deck file"
 
 # Without the unpacked interpreter the deleter must not fall back on a tkcmd found along PATH
 # or in the current folder: it fails to start one, exactly as with COMSPEC naming a missing

@@ -47,6 +47,8 @@ tkdkdel.exe
 tkdkdel.html
 tkdkgen.exe
 tkdkgen.html
+tkdkseal.exe
+tkdkseal.html
 tkdkview.exe
 tkdkview.html
 EOF
@@ -58,7 +60,7 @@ fi
 
 mkdir "$scratch/unpacked"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip") || fail "unpacking the zip"
-for program in tkdkgen tkdkview tkdkdel tkcmd tkdkcheck; do
+for program in tkdkgen tkdkview tkdkdel tkcmd tkdkcheck tkdkseal; do
   size="$(wc -c <"$scratch/unpacked/$program.exe")"
   [ "$size" -lt 2097152 ] || fail "$program.exe has $size bytes, 2 MB or more"
 done
@@ -66,7 +68,7 @@ cmp -s "$source/packaging/windows/README.TXT" "$scratch/unpacked/README.TXT" ||
   fail "README.TXT in the zip"
 cmp -s "$source/TKPBEM.TXT" "$scratch/unpacked/TKPBEM.TXT" || fail "TKPBEM.TXT in the zip"
 cmp -s "$source/LICENSE" "$scratch/unpacked/LICENSE.txt" || fail "LICENSE.txt in the zip"
-for page in tkdkgen tkdkview tkdkdel tkcmd tkdkcheck; do
+for page in tkdkgen tkdkview tkdkdel tkcmd tkdkcheck tkdkseal; do
   grep -q "<title>$(echo $page | tr a-z A-Z)(6)</title>" "$scratch/unpacked/$page.html" ||
     fail "$page.html is not its manual page"
 done

@@ -56,7 +56,7 @@ void append_deck_file_line(std::string& text, int index, const std::string& name
 // Writes the deck file's lines for `name` to the file `path`, opened on channel 1; `path` is
 // `name` itself, or the temporary file that is to replace it. The text is made whole first and
 // handed over in one piece.
-void write_deck_lines(Console& console, const std::string& path, const std::string& name,
+void write_deck_lines(TextFiles& files, const std::string& path, const std::string& name,
                       double seed, const std::array<int, kCardCount>& positions,
                       const std::array<std::string_view, kCardCount>& descriptions) {
   // Room for every line: the card lines, the fixed lines, the name and the number's text, which
@@ -71,18 +71,18 @@ void write_deck_lines(Console& console, const std::string& path, const std::stri
     append_deck_file_line(text, index, name, seed, positions, descriptions);
     text += "\r\n";
   }
-  console.files.open(path, FileMode::kOutput, kDeckChannel);
+  files.open(path, FileMode::kOutput, kDeckChannel);
   try {
-    console.files.write(kDeckChannel, text);
+    files.write(kDeckChannel, text);
   } catch (const Error&) {
     // What was written so far stays in the file; the first failure is the one reported.
     try {
-      console.files.close(kDeckChannel);
+      files.close(kDeckChannel);
     } catch (const Error&) {
     }
     throw;
   }
-  console.files.close(kDeckChannel);
+  files.close(kDeckChannel);
 }
 
 // The regular file that writing to `name` would empty, reached directly or through symbolic
@@ -119,15 +119,21 @@ std::string deck_file_line(int index, const std::string& name, double seed,
 void write_deck_file(Console& console, const std::string& name, double seed,
                      const std::array<int, kCardCount>& positions,
                      const std::array<std::string_view, kCardCount>& descriptions) {
+  write_deck_file(console.files, name, seed, positions, descriptions);
+}
+
+void write_deck_file(TextFiles& files, const std::string& name, double seed,
+                     const std::array<int, kCardCount>& positions,
+                     const std::array<std::string_view, kCardCount>& descriptions) {
   std::optional<ReplaceTarget> target = file_to_replace(name);
-  if (!target) return write_deck_lines(console, name, name, seed, positions, descriptions);
+  if (!target) return write_deck_lines(files, name, name, seed, positions, descriptions);
   // An existing deck file may be a game months old: it is replaced by a whole new one, so a full
   // disk leaves the old one as it was. The checks that opening it for writing would make come
   // first, in the same order.
-  if (console.files.is_file_open(name)) throw Error(kFileAlreadyOpen);
+  if (files.is_file_open(name)) throw Error(kFileAlreadyOpen);
   platform::check_writable(target->path);
   replace_file(*target, ".tkdk-", [&](const std::string& path, bool in_place) {
-    write_deck_lines(console, in_place ? name : path, name, seed, positions, descriptions);
+    write_deck_lines(files, in_place ? name : path, name, seed, positions, descriptions);
   });
 }
 

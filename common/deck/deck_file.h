@@ -69,6 +69,11 @@ void write_deck_file(Console& console, const std::string& name, double seed,
                      const std::array<int, kCardCount>& positions,
                      const std::array<std::string_view, kCardCount>& descriptions);
 
+/// As write_deck_file on the console's files, on the deck file's channel of `files`.
+void write_deck_file(TextFiles& files, const std::string& name, double seed,
+                     const std::array<int, kCardCount>& positions,
+                     const std::array<std::string_view, kCardCount>& descriptions);
+
 /// Opens `name` on channel 1 and reads lines until one holds the magic text.
 /// True with the file left open after that line; false (file closed) at the end, and at once for
 /// a name that reaches no regular file (a device, a fifo, a folder). A missing file raises 53.

@@ -11,6 +11,14 @@ namespace tk {
 
 namespace {
 
+// Lets only the owner at a file before a byte of it is written, so that no other user ever
+// reads any.
+void close_to_others(const std::string& path) {
+  platform::File file = platform::open_file(path, platform::OpenFor::kWritingKept);
+  platform::give_owner_only_mode(file);
+  file.close();
+}
+
 // Gives the written temporary file the old file's owner and permission bits (a new file the
 // bits a newly made file gets), then flushes it to the disk.
 void settle(const std::string& temporary, const ReplaceTarget& target) {
@@ -21,6 +29,8 @@ void settle(const std::string& temporary, const ReplaceTarget& target) {
   } else {
     platform::give_new_file_mode(file);
   }
+  // After the old file's mode, which it narrows.
+  if (target.owner_only) platform::give_owner_only_mode(file);
   platform::flush_to_disk(file);
   file.close();
 }
@@ -51,22 +61,36 @@ void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix
   try {
     made = platform::make_temporary_file(folder, temporary_prefix);
   } catch (const Error& e) {
-    if (!target.old || !platform::refused_new_file(e)) throw;
+    if (!target.old || target.owner_only || !platform::refused_new_file(e)) throw;
     return write(target.path, true);
   }
   platform::TemporaryFile temporary(made);
+  if (target.owner_only) close_to_others(temporary.path());
   write(temporary.path(), false);
   settle(temporary.path(), target);
   try {
     platform::rename_over(temporary.path(), target.path);
   } catch (const Error& e) {
-    if (!target.old || !platform::refused_replace(e)) throw;
+    if (!target.old || target.owner_only || !platform::refused_replace(e)) throw;
     temporary.remove();
     return write(target.path, true);
   }
   temporary.keep();
   if (replaced != nullptr) *replaced = true;
   // Flushing the folder makes the rename itself survive a crash.
+  platform::flush_folder(folder);
+}
+
+void make_new_file(const std::string& path, std::string_view temporary_prefix,
+                   const ContentWriter& write, bool owner_only) {
+  const std::string folder = platform::folder_of(path);
+  platform::TemporaryFile temporary(platform::make_temporary_file(folder, temporary_prefix));
+  ReplaceTarget target{path, std::nullopt, owner_only};
+  if (owner_only) close_to_others(temporary.path());
+  write(temporary.path(), false);
+  settle(temporary.path(), target);
+  platform::rename_to_new(temporary.path(), path);
+  temporary.keep();
   platform::flush_folder(folder);
 }
 

@@ -24,6 +24,9 @@ struct ReplaceTarget {
   std::string path;
   /// The status of the file there now; nothing when there is none yet.
   std::optional<platform::FileStatus> old;
+  /// Only the owner may read or write the new file, whatever the old one allowed; it is never
+  /// written over in place, which would let a failure leave it half written.
+  bool owner_only = false;
 };
 
 /// The file that a write to `name` reaches, links followed, with its status now.
@@ -42,6 +45,12 @@ using ContentWriter = std::function<void(const std::string& path, bool in_place)
 /// only the flush of the folder after the rename failed, and the rename may not survive a crash.
 void replace_file(const ReplaceTarget& target, std::string_view temporary_prefix,
                   const ContentWriter& write, bool* replaced = nullptr);
+
+/// Makes the new file `path` with the content that `write` writes (to an empty temporary file
+/// beside it), flushed, then given its name; 58 when something stands there already. After a
+/// failure, or a kill at any moment, `path` is absent or whole.
+void make_new_file(const std::string& path, std::string_view temporary_prefix,
+                   const ContentWriter& write, bool owner_only = false);
 
 /// How far a write over a file got before it failed.
 struct Overwrite {

@@ -184,6 +184,9 @@ bool is_executable(const std::string& path) noexcept;
 /// The folder that holds `path`: "." for a name without a slash, "/" for a name in the root.
 std::string folder_of(const std::string& path);
 
+/// The last part of `path`, after the last folder separator (and on Windows a drive's colon).
+std::string last_part(const std::string& path);
+
 /// Follows symbolic links from `path` to the name that a write through it reaches.
 /// Each link is read relative to its own folder. The file reached may not exist yet (a link that
 /// points nowhere makes its target when written through). Raises the error of a link that cannot be
@@ -200,6 +203,10 @@ void remove_file(const std::string& path);
 
 /// Puts the file `from` in the place of `to`, which it replaces at one stroke.
 void rename_over(const std::string& from, const std::string& to);
+
+/// Puts the file `from` at the name `to`, where nothing may stand yet, not even a link: 58 when
+/// something does, and `from` then stays where it was.
+void rename_to_new(const std::string& from, const std::string& to);
 
 /// True when `error` from an open says that no file stands under the name (nor its folder).
 bool is_missing_file(const Error& error);
@@ -243,6 +250,10 @@ std::string make_temporary_file(const std::string& folder, std::string_view pref
 /// The owner and group as far as the system allows, then the bits; a failure to set the bits is
 /// raised.
 void keep_owner_and_mode(const File& file, const FileStatus& old);
+
+/// Lets only the file's owner read or write the open file (mode 0600; on Windows an access list
+/// that names the owner alone and inherits nothing from the folder).
+void give_owner_only_mode(const File& file);
 
 /// Gives the open file the permission bits that a newly made file gets.
 void give_new_file_mode(const File& file);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "common/error.h"
@@ -319,6 +320,20 @@ void rename_over(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) throw_system_error(errno, to);
 }
 
+std::string last_part(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void rename_to_new(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  // A file system that cannot rename without replacing can still make a second name and drop
+  // the first; neither ever replaces a file.
+  if (errno != EINVAL && errno != ENOSYS) throw_system_error(errno, to);
+  if (::link(from.c_str(), to.c_str()) != 0) throw_system_error(errno, to);
+  ::unlink(from.c_str());
+}
+
 namespace {
 
 bool refused_by_folder(const Error& error) {
@@ -364,6 +379,10 @@ void keep_owner_and_mode(const File& file, const FileStatus& old) {
   }
   // After the owner, which clears some of the bits when it changes.
   if (::fchmod(fd, old.permissions) != 0) fail(file);
+}
+
+void give_owner_only_mode(const File& file) {
+  if (::fchmod(descriptor(file), 0600) != 0) fail(file);
 }
 
 void give_new_file_mode(const File& file) {

@@ -3,6 +3,8 @@
 // holds open; a file is known by its volume's serial number and its index on that volume.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <algorithm>
 #include <vector>
@@ -454,6 +456,22 @@ void rename_over(const std::string& from, const std::string& to) {
     throw_last_error();
 }
 
+std::string last_part(const std::string& path) {
+  std::size_t cut = path.find_last_of("/\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void rename_to_new(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move never replaces a file. A name taken is 58 here,
+  // as on POSIX, where the old programs' rename over a file reported 75.
+  if (!MoveFileExW(full_path(from).c_str(), full_path(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+      throw Error(kFileAlreadyExists, static_cast<int>(code));
+    throw_last_error();
+  }
+}
+
 bool is_missing_file(const Error& error) {
   return error.system_code() == ERROR_FILE_NOT_FOUND || error.system_code() == ERROR_PATH_NOT_FOUND;
 }
@@ -506,6 +524,30 @@ void keep_owner_and_mode(const File& file, const FileStatus& old) {
   // The new file has the folder's inherited rights, as any new file there; it keeps the old
   // file's attributes.
   set_attributes(file, old.permissions & kKeptAttributes);
+}
+
+void give_owner_only_mode(const File& file) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) throw_last_error();
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> user(size);
+  BOOL got = GetTokenInformation(token, TokenUser, user.data(), size, &size);
+  CloseHandle(token);
+  if (!got) throw_last_error();
+  PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  DWORD acl_size = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+  std::vector<unsigned char> acl_bytes(acl_size);
+  PACL acl = reinterpret_cast<PACL>(acl_bytes.data());
+  if (!InitializeAcl(acl, acl_size, ACL_REVISION) ||
+      !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid))
+    throw_last_error();
+  std::wstring path = full_path(file.name());
+  // Protected: the folder's inherited entries, which may let others read, are dropped.
+  DWORD result = SetNamedSecurityInfoW(
+      path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+      nullptr, nullptr, acl, nullptr);
+  if (result != ERROR_SUCCESS) win32::throw_windows_error(result);
 }
 
 void give_new_file_mode(const File& file) {
