@@ -46,8 +46,10 @@ int main(int argc, char** argv) {
     run.status = tk::checker::kExitCannotCheck;
   }
   write_shown(StandardStream::kError, run.error_output);
-  // A report that never reached its reader proves nothing.
-  if (!write_shown(StandardStream::kOutput, run.output)) {
+  // A report that never reached its reader proves nothing: standard output closed at the start
+  // goes to the null device.
+  if (tk::platform::started_without(StandardStream::kOutput) ||
+      !write_shown(StandardStream::kOutput, run.output)) {
     write_shown(StandardStream::kError, "tkdkcheck: cannot write to standard output\n");
     return tk::checker::kExitCannotCheck;
   }

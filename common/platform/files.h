@@ -69,6 +69,9 @@ File borrowed_file(NativeHandle handle);
 /// The first file the program opens then cannot take a stream's place and its output.
 void open_missing_standard_streams() noexcept;
 
+/// True when open_missing_standard_streams found `stream` closed: what goes there is lost.
+bool started_without(StandardStream stream) noexcept;
+
 /// What a file is opened for.
 enum class OpenFor {
   kReading,                // the file must exist

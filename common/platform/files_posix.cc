@@ -104,6 +104,25 @@ File standard_stream(StandardStream stream) {
   return File();
 }
 
+namespace {
+
+// The standard streams that the program was started without, by descriptor.
+bool missing_streams[3] = {false, false, false};
+
+}  // namespace
+
+bool started_without(StandardStream stream) noexcept {
+  switch (stream) {
+    case StandardStream::kInput:
+      return missing_streams[STDIN_FILENO];
+    case StandardStream::kOutput:
+      return missing_streams[STDOUT_FILENO];
+    case StandardStream::kError:
+      return missing_streams[STDERR_FILENO];
+  }
+  return false;
+}
+
 void open_missing_standard_streams() noexcept {
   // One poll tells which of the three are closed: a closed one is reported as not valid.
   pollfd streams[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
@@ -115,6 +134,7 @@ void open_missing_standard_streams() noexcept {
     bool closed = ready < 0 ? ::fcntl(fd, F_GETFD) == -1 && errno == EBADF
                             : (streams[fd].revents & POLLNVAL) != 0;
     if (!closed) continue;
+    missing_streams[fd] = true;
     int opened = ::open("/dev/null", O_RDWR);
     if (opened >= 0 && opened != fd) {
       ::dup2(opened, fd);

@@ -212,10 +212,34 @@ File standard_stream(StandardStream stream) {
   return File(native(GetStdHandle(which)), "", true);
 }
 
+namespace {
+
+// The standard streams that the program was started without: input, output, error.
+bool missing_streams[3] = {false, false, false};
+
+}  // namespace
+
+bool started_without(StandardStream stream) noexcept {
+  switch (stream) {
+    case StandardStream::kInput:
+      return missing_streams[0];
+    case StandardStream::kOutput:
+      return missing_streams[1];
+    case StandardStream::kError:
+      return missing_streams[2];
+  }
+  return false;
+}
+
 void open_missing_standard_streams() noexcept {
+  int index = 0;
   for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     HANDLE handle = GetStdHandle(which);
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+      ++index;
+      continue;
+    }
+    missing_streams[index++] = true;
     HANDLE null_device = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                                      OPEN_EXISTING, 0, nullptr);
     if (null_device != INVALID_HANDLE_VALUE) SetStdHandle(which, null_device);
