@@ -1,10 +1,10 @@
-// A kill at each file write of a move: the player's state is the old one or the new one, and a
-// block is never in its file unless the state that made it is written.
+// A sealed game's moves and reads killed right after each call of the file system that they
+// make (the fault library of the tests): the state file is the old one or the new one, whole,
+// and a block is never in its file without the state that made it.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 
 #include "sealer/state.h"
 #include "tests/run_program.h"
@@ -27,66 +27,97 @@ RunResult seal(const TempFolder& folder, const std::vector<std::string>& argumen
   return tk::testing::run_program("tkdkseal", folder.path(), "", options);
 }
 
-// Makes `command` (its OUT named "OUT", or none for a read) in `folder` once with a kill at
-// each of the first writes and cuts of the program's new files, from the same state each time:
-// the state left is the old or the new one, and OUT, when there, is the block of the new one.
-// Then the command is made whole; returns the block it wrote ("" for a read).
-std::string kill_each_write(const TempFolder& folder, const std::vector<std::string>& command) {
-  const bool writes_out = command.back() == "OUT";
+// Makes `command` (its block to "OUT", or none for a read of "MAIL") from the state of
+// `folder`, in a fresh copy of it, once killed after each call of the file system in turn until
+// a run goes through; each kill leaves the old state or the new one, and OUT only beside the
+// new one, holding its block. Then the command is made in `folder` itself; returns its block.
+std::string kill_at_each_call(const TempFolder& folder, const std::vector<std::string>& command) {
   const std::string old_state = folder.read(kState);
+  const std::string mail = folder.exists("MAIL") ? folder.read("MAIL") : "";
   EXPECT_EQ(seal(folder, command).status, 0) << command[0];
   const std::string new_state = folder.read(kState);
-  const std::string block = writes_out ? folder.read("OUT") : "";
+  const std::string block = folder.exists("OUT") ? folder.read("OUT") : "";
   int kills = 0;
-  for (const char* event : {"write", "shorten"}) {
-    for (int nth = 1; nth <= 6; ++nth) {
-      std::string fault = std::string(event) + " .tkseal-* " + std::to_string(nth) + " kill";
-      SCOPED_TRACE(command[0] + ": " + fault);
-      folder.write(kState, old_state);
-      std::remove(folder.file("OUT").c_str());
-      if (seal(folder, command, fault).status == 128 + SIGKILL) ++kills;
-      std::string state = folder.read(kState);
-      EXPECT_TRUE(state == old_state || state == new_state);
-      if (folder.exists("OUT")) {
-        EXPECT_EQ(state, new_state);
-        EXPECT_EQ(folder.read("OUT"), block);
-      }
+  for (int n = 1; n < 5000; ++n) {
+    SCOPED_TRACE(command[0] + ", killed after call " + std::to_string(n));
+    TempFolder copy;
+    copy.write(kState, old_state);
+    if (!mail.empty()) copy.write("MAIL", mail);
+    RunResult run = seal(copy, command, "fs * " + std::to_string(n) + " kill");
+    const std::string state = copy.read(kState);
+    EXPECT_TRUE(state == old_state || state == new_state);
+    EXPECT_TRUE(load_state(copy.file(kState)));
+    if (copy.exists("OUT")) {
+      EXPECT_EQ(state, new_state) << "a block was left before its state was written";
+      EXPECT_EQ(copy.read("OUT"), block);
     }
+    if (run.status != 128 + SIGKILL) {
+      EXPECT_EQ(run.status, 0) << run.output;
+      break;
+    }
+    ++kills;
   }
-  EXPECT_GE(kills, 2) << command[0];
-  folder.write(kState, new_state);
-  std::remove(folder.file("OUT").c_str());
-  if (writes_out) folder.write("OUT", block);
-  // The deck files are written again from the state.
-  EXPECT_EQ(seal(folder, {"show", kDeck}).status, 0);
+  EXPECT_GT(kills, 10) << command[0];
   return block;
 }
 
-TEST(SealedMoveKilled, LeavesTheOldStateOrTheNewAndNoBlockWithoutIt) {
-  TempFolder a;
-  TempFolder b;
-  ASSERT_EQ(seal(a, {"new", kDeck, "A"}).status, 0);
-  ASSERT_EQ(seal(b, {"new", kDeck, "B"}).status, 0);
-  auto mail = [&](const TempFolder& from, const TempFolder& to,
-                  const std::vector<std::string>& move) {
-    std::string block = kill_each_write(from, move);
+// The players' folders with the deck sealed, and the passing of a mail between them.
+class KilledMoves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(seal(a_, {"new", kDeck, "A"}).status, 0);
+    ASSERT_EQ(seal(b_, {"new", kDeck, "B"}).status, 0);
+  }
+
+  // The move in `from`, each of its calls killed in turn when `killed`, then the other's read.
+  void mail(const TempFolder& from, const TempFolder& to, const std::vector<std::string>& move,
+            bool killed) {
+    std::string block;
+    if (killed) {
+      block = kill_at_each_call(from, move);
+    } else {
+      ASSERT_EQ(seal(from, move).status, 0);
+      block = from.read("OUT");
+    }
     std::remove(from.file("OUT").c_str());
     to.write("MAIL", block);
-    kill_each_write(to, {"read", kDeck, "MAIL"});
-  };
-  mail(a, b, {"shuffle", kDeck, "OUT"});
-  mail(b, a, {"shuffle", kDeck, "OUT"});
-  mail(b, a, {"prove", kDeck, "206-207", "OUT"});
-  mail(a, b, {"deal", kDeck, "206-207", "OUT"});
-  mail(b, a, {"reveal", kDeck, "211", "OUT"});
-  mail(b, a, {"play", kDeck, "206", "OUT"});
-  mail(a, b, {"audit", kDeck, "OUT"});
-  // The game came through whole: B's audit of A passed, so A's shuffle and cards were his.
-  std::optional<PlayerState> state = load_state(b.file(kState));
+    if (killed) {
+      kill_at_each_call(to, {"read", kDeck, "MAIL"});
+    } else {
+      ASSERT_EQ(seal(to, {"read", kDeck, "MAIL"}).status, 0);
+    }
+    std::remove(to.file("MAIL").c_str());
+  }
+
+  TempFolder a_;
+  TempFolder b_;
+};
+
+TEST_F(KilledMoves, TheShufflesAndTheirReads) {
+  mail(a_, b_, {"shuffle", kDeck, "OUT"}, true);
+  mail(b_, a_, {"shuffle", kDeck, "OUT"}, true);
+}
+
+TEST_F(KilledMoves, ASlotProofAndADeal) {
+  mail(a_, b_, {"shuffle", kDeck, "OUT"}, false);
+  mail(b_, a_, {"shuffle", kDeck, "OUT"}, false);
+  mail(b_, a_, {"prove", kDeck, "206", "OUT"}, true);
+  mail(a_, b_, {"deal", kDeck, "206", "OUT"}, true);
+}
+
+TEST_F(KilledMoves, ARevealAPlayAndTheAudit) {
+  mail(a_, b_, {"shuffle", kDeck, "OUT"}, false);
+  mail(b_, a_, {"shuffle", kDeck, "OUT"}, false);
+  mail(b_, a_, {"deal", kDeck, "201", "OUT"}, false);
+  mail(b_, a_, {"reveal", kDeck, "211-212", "OUT"}, true);
+  mail(a_, b_, {"play", kDeck, "201", "OUT"}, true);
+  mail(a_, b_, {"audit", kDeck, "OUT"}, true);
+  // The game came through whole: B's audit of A passed.
+  std::optional<PlayerState> state = load_state(b_.file(kState));
   ASSERT_TRUE(state);
   EXPECT_TRUE(state->audit_read);
   EXPECT_EQ(state->dispute, Code::kNone);
-  EXPECT_EQ(b.read(kDeck), a.read(kDeck));
+  EXPECT_EQ(b_.read(kDeck), a_.read(kDeck));
 }
 
 }  // namespace
