@@ -1,6 +1,6 @@
 // The sealed game's moves timed one by one: the CPU time of making each block (the body, its
 // proofs and its armour) and of reading it (the armour, the transport checks and every content
-// check), with the size of each block, beside the figures the protocol's document gives and the
+// check), with the size of each block, beside the published figures of the protocol and the
 // goals of the suite. Each move is made from the same records many times and the median kept.
 //
 //   tk_sealed_bench [RUNS]      (default 21)
@@ -39,16 +39,16 @@ struct Row {
   std::string move;
   double ms;
   std::size_t bytes;
-  const char* document;
+  const char* published;
   double goal_ms;
   std::size_t goal_bytes;
 };
 
 std::vector<Row> rows;
 
-void row(const std::string& move, double ms, std::size_t bytes, const char* document,
+void row(const std::string& move, double ms, std::size_t bytes, const char* published,
          double goal_ms, std::size_t goal_bytes = 0) {
-  rows.push_back({move, ms, bytes, document, goal_ms, goal_bytes});
+  rows.push_back({move, ms, bytes, published, goal_ms, goal_bytes});
 }
 
 // The blocks that `sender` makes with `make`, from a copy of his record each time; the record
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
               ms);
   row("A reads B's AUDIT (the audit)", receive(a, mail), mail.size(), "17 ms", 50);
 
-  std::printf("%-34s %10s %9s  %-18s %s\n", "move", "CPU ms", "bytes", "document", "goal");
+  std::printf("%-34s %10s %9s  %-18s %s\n", "move", "CPU ms", "bytes", "published", "goal");
   bool all_met = true;
   for (const Row& r : rows) {
     std::string goal;
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     }
     if (!goal.empty()) goal += met ? "  met" : "  MISSED";
     all_met = all_met && met;
-    std::printf("%-34s %10.2f %9zu  %-18s %s\n", r.move.c_str(), r.ms, r.bytes, r.document,
+    std::printf("%-34s %10.2f %9zu  %-18s %s\n", r.move.c_str(), r.ms, r.bytes, r.published,
                 goal.c_str());
   }
   return all_met ? 0 : 1;
