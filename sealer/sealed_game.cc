@@ -127,7 +127,12 @@ std::string parse_positions(std::string_view text, std::vector<int>& positions) 
                         first <= last;
     if (!ok) {
       positions.clear();
-      return "\"" + std::string(item) + "\"" + range_words;
+      // Built by appending: GCC 12 at -O3 sees a false overlap in a literal joined to a string.
+      std::string words = "\"";
+      words += item;
+      words += '"';
+      words += range_words;
+      return words;
     }
     for (int position = first; position <= last; ++position) {
       bool& seen = named[static_cast<std::size_t>(position - kFirstPosition)];
