@@ -6,6 +6,7 @@
 #   bash bench/run.sh            build a Release build in build-bench/, then measure
 #   RUNS=50 bash bench/run.sh    fewer timed runs of each command (default 201; the scans 21)
 #   CPU=3 bash bench/run.sh      pin to core 3 (default: the last core)
+#   CHECK_RUNS=3 bash bench/run.sh  fewer pairs of the checks of decks of 200 MB (default 5)
 #   TIMER=bash bash bench/run.sh time the viewer and deleter rows with the shell loop even
 #                                where hyperfine is installed
 #
@@ -24,6 +25,7 @@ SCAN_RUNS=${SCAN_RUNS:-21}
 CORES=$(nproc)
 CPU=${CPU:-$((CORES - 1))}
 SCAN_MB=${SCAN_MB:-200}
+CHECK_RUNS=${CHECK_RUNS:-5}
 LOOKUPS=1000
 
 say() { printf '%s\n' "$*" >&2; }
@@ -91,6 +93,19 @@ reset_deck='cp GAME.DEK DECK.DEK; rm -f zolddeck.bak cardnum.del "#Ztktemp.xxx" 
 # The checker's deck file: the deck with one card played, as the deleter leaves it.
 grep -v -E '^250 ' GAME.DEK > CHECK.DEK || true
 
+# Decks that hold SCAN_MB megabytes more, each line of it a difference: empty lines among the
+# card lines, the Number line over and over after the deck, and lines of text each followed by
+# an empty line among the card lines (two differences of two kinds in every five bytes).
+scan_lines=$((SCAN_MB * 1000 * 1000 / 2))
+# yes ends with SIGPIPE when head has enough, which is no failure here.
+lines_of() { (yes "$1" || true) | head -n "$2"; }
+{ head -n 80 GAME.DEK; lines_of $'\r' "$scan_lines"; tail -n +81 GAME.DEK; } > EMPTY.DEK
+number_line=$(tail -n 1 GAME.DEK | tr -d '\r')
+{ cat GAME.DEK; lines_of "$number_line"$'\r' $((SCAN_MB * 1000 * 1000 / (${#number_line} + 2))); } \
+  > NUMBERS.DEK
+{ head -n 80 GAME.DEK; lines_of $'x\r\n\r' $((scan_lines * 4 / 5)); tail -n +81 GAME.DEK; } \
+  > ADDED.DEK
+
 # Every scripted run must end as a normal run does.
 check_run() {
   local what=$1 input=$2 program=$3
@@ -124,6 +139,17 @@ if [ "$status" -ne 2 ] || ! grep -q '^BIG.TXT cannot be checked: it is not a dec
   cat run.out >&2
   exit 1
 fi
+
+# Each of them fails, and its report counts every difference and lists the first ones.
+for file in EMPTY.DEK NUMBERS.DEK ADDED.DEK; do
+  "$BIN/tkdkcheck" "$file" > run.out 2>&1 && status=0 || status=$?
+  if [ "$status" -ne 1 ] || ! sed -n 3p run.out | grep -q '^Differences (' ||
+    ! tail -n 1 run.out | grep -q "^$file fails: "; then
+    say "The check of $file did not fail with its differences counted; its output:"
+    head -n 20 run.out >&2
+    exit 1
+  fi
+done
 
 # ---- Timing ----------------------------------------------------------------------------------
 # median_pair RUNS PREPARE COMMAND_A COMMAND_B: prints the two medians in milliseconds.
@@ -250,6 +276,23 @@ read -r big_ms big_grep_ms big_ratio < <(pair_ratio "$SCAN_RUNS" \
 row "tkdkcheck: $SCAN_MB MB of deck file lines, no deck file, vs grep -F -c" "$big_ms" \
   "$big_grep_ms" 0.95 "$(peak_kb 3 /dev/null "$BIN/tkdkcheck" BIG.TXT)" \
   "$(peak_kb 3 /dev/null "$GREP" -F -c CoTkDeCk BIG.TXT)" $((8 * 1024)) "$big_ratio"
+
+# check_row FILE WHAT: the check of FILE against grep -c '' on it (the lines it must read), in
+# fewer pairs, with peak memory under 64 MB. grep writes its count to a file: given /dev/null as
+# its output, GNU grep stops at the first line.
+check_row() {
+  local file=$1 what=$2 ms grep_ms ratio grep_peak
+  say "Timing the check of $what against grep -c '' in $CHECK_RUNS pairs..."
+  read -r ms grep_ms ratio < <(pair_ratio "$CHECK_RUNS" "$BIN/tkdkcheck" "$file" -- \
+    /bin/sh -c "exec '$GREP' -c '' '$file' > count.txt")
+  /usr/bin/time -f %M -o peak.txt "$GREP" -c '' "$file" > count.txt
+  grep_peak=$(tail -n 1 peak.txt)
+  row "tkdkcheck: $what vs grep -c ''" "$ms" "$grep_ms" 10 \
+    "$(peak_kb 1 /dev/null "$BIN/tkdkcheck" "$file")" "$grep_peak" $((64 * 1024)) "$ratio"
+}
+check_row EMPTY.DEK "a deck with $SCAN_MB MB of empty lines among its card lines"
+check_row NUMBERS.DEK "a deck followed by $SCAN_MB MB of its Number line"
+check_row ADDED.DEK "a deck with $SCAN_MB MB of lines of text and empty lines among its card lines"
 
 printf '\n| run | program median (ms) | baseline median (ms) | ratio | target | peak memory | result |\n'
 printf '|---|---:|---:|---:|---:|---|---|\n'

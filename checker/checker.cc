@@ -9,8 +9,8 @@
 #include "checker/deck_check.h"
 #include "common/arguments.h"
 #include "common/console/console.h"
-#include "common/console/text_file.h"
 #include "common/error.h"
+#include "common/platform/file_replace.h"
 #include "common/platform/files.h"
 #include "common/process.h"
 
@@ -19,10 +19,6 @@ namespace tk::checker {
 namespace {
 
 constexpr std::string_view kProgram = kHelp.name;
-constexpr int kNewChannel = 1;
-
-// The report lists at most this many differences or notes; then it says how many more.
-constexpr std::size_t kListedFindings = 100;
 
 // Report lines are wrapped to fit this width, as in a mail or a manual page; the last line,
 // the outcome, never is.
@@ -30,7 +26,8 @@ constexpr std::size_t kReportWidth = 72;
 
 // `text` as lines of at most kReportWidth columns, the first after `first` and the others
 // after `next`; it is broken only at blanks outside double quotes, so a quoted text keeps
-// its blanks whole. Its quoted parts are shown text already, whose cells are its columns.
+// its blanks whole, and blanks side by side stay as they are (a name may hold them). Its quoted
+// parts are shown text already, whose cells are its columns.
 std::string wrapped(std::string_view text, std::string_view first, std::string_view next) {
   std::vector<std::string_view> words;
   bool quoted = false;
@@ -38,7 +35,7 @@ std::string wrapped(std::string_view text, std::string_view first, std::string_v
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] == '"') quoted = !quoted;
     if (i == text.size() || (text[i] == ' ' && !quoted)) {
-      if (i > start) words.push_back(text.substr(start, i - start));
+      words.push_back(text.substr(start, i - start));
       start = i + 1;
     }
   }
@@ -65,6 +62,7 @@ std::string wrapped(std::string_view text, std::string_view first, std::string_v
 
 struct Command {
   bool repair = false;
+  std::optional<std::string> name;
   std::vector<std::string> files;
 };
 
@@ -76,15 +74,16 @@ CheckerRun usage_error(const std::string& problem) {
   return run;
 }
 
-std::string findings(const std::string& title, const std::vector<Finding>& list) {
-  if (list.empty()) return {};
-  std::string text = title + " (" + std::to_string(list.size()) + "):\n";
-  for (std::size_t i = 0; i < list.size() && i < kListedFindings; ++i) {
-    text += wrapped(list[i].text, "  ", "    ");
+// The findings of `list`, of which there are `count` in all.
+std::string findings(const std::string& title, const std::vector<Finding>& list,
+                     std::size_t count) {
+  if (count == 0) return {};
+  std::string text = title + " (" + std::to_string(count) + "):\n";
+  std::size_t listed = 0;
+  for (; listed < list.size() && listed < kListedFindings; ++listed) {
+    text += wrapped(list[listed].text, "  ", "    ");
   }
-  if (list.size() > kListedFindings) {
-    text += "  and " + std::to_string(list.size() - kListedFindings) + " more\n";
-  }
+  if (count > listed) text += "  and " + std::to_string(count - listed) + " more\n";
   return text;
 }
 
@@ -113,8 +112,8 @@ std::string report_text(const DeckReport& report) {
     text += "Cards played (" + std::to_string(report.played.size()) + "), in position order:\n" +
             card_list(report.played, report);
   }
-  text += findings("Differences", report.differences);
-  text += findings("Notes", report.notes);
+  text += findings("Differences", report.differences, report.difference_count);
+  text += findings("Notes", report.notes, report.notes.size());
   return text;
 }
 
@@ -172,6 +171,18 @@ bool equal_but_case(const std::string& a, const std::string& b) {
   return upper_case(a) == upper_case(b);
 }
 
+// True when a mail program that turned UTF-8 into Latin-1 made one name of the other.
+bool equal_but_character_set(const std::string& a, const std::string& b) {
+  return (is_not_utf8(a) && latin1_as_utf8(a) == b) || (is_not_utf8(b) && latin1_as_utf8(b) == a);
+}
+
+// True when `a` and `b` name one file: the same name, or another way to it.
+bool one_file(const std::string& a, const std::string& b) {
+  std::optional<platform::FileStatus> first = platform::find_status(a);
+  std::optional<platform::FileStatus> second = platform::find_status(b);
+  return first && second && first->identity == second->identity;
+}
+
 CheckerRun compare(const std::string& first_path, const std::string& second_path) {
   DeckReport first = checked(first_path);
   DeckReport second = checked(second_path);
@@ -210,9 +221,17 @@ CheckerRun compare(const std::string& first_path, const std::string& second_path
     if (equal_but_case(*first.name, *second.name)) {
       notes.push_back("the names differ only in letter case (" + names +
                       "): that is why the checksums differ, and the decks are still in step");
+    } else if (equal_but_character_set(*first.name, *second.name)) {
+      notes.push_back("the names differ only in their character set (" + names +
+                      "): a mail program changed it, and the decks are still in step");
     } else {
       differences.push_back("the names differ: " + names);
     }
+  }
+  if (one_file(first_path, second_path)) {
+    notes.push_back(both +
+                    " are one file: the comparison says nothing about the other"
+                    " player's deck");
   }
   run.output += "Comparison of " + both + ":\n";
   for (const std::string& text : differences) run.output += wrapped(text, "  ", "    ");
@@ -251,20 +270,24 @@ std::string not_new(const std::string& target, const Error& error) {
                        : std::string(" cannot be written: ") + error_message(error.code()) + ".\n");
 }
 
-CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
+// True when a mail program could have turned the name `given` into the recorded `name`: by
+// changing its character set, or with the blanks at its end.
+bool name_fits(const std::string& given, const std::string& name) {
+  return given == name || (is_not_utf8(name) && latin1_as_utf8(name) == given) ||
+         given.substr(0, given.find_last_not_of(' ') + 1) == name;
+}
+
+CheckerRun repair(const std::string& deck_path, const std::string& new_path,
+                  const std::optional<std::string>& given_name) {
   CheckerRun run;
   run.status = kExitCannotCheck;
   const std::string target = quoted_in_report(new_path);
-  // NEW is made first, and only if nothing of that name exists, not even a link; whatever
-  // keeps the repair from being written removes it again.
-  TextFiles files;
-  try {
-    files.open(new_path, FileMode::kNew, kNewChannel);
-  } catch (const Error& error) {
-    run.output = not_new(target, error);
+  // Nothing of NEW's name may exist, not even a link; the move that puts the written file in
+  // place checks that again, and NEW is then there whole or not at all.
+  if (platform::find_link_status(new_path)) {
+    run.output = not_new(target, Error(kFileAlreadyExists));
     return run;
   }
-  platform::TemporaryFile unfinished(new_path);
   DeckReport report = checked(deck_path);
   run.output = report_text(report);
   if (report.verdict == Verdict::kCannotCheck) {
@@ -272,25 +295,39 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path) {
     return run;
   }
   if (!repairable(report)) {
-    std::vector<int> lines;
-    for (const Finding& finding : report.differences) {
-      if (finding.repairable) continue;
-      for (int line = finding.line; line <= finding.last_line; ++line) lines.push_back(line);
-    }
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    run.output += target + " is not written: a repair does not undo " + lines_phrase(lines) + ".\n";
+    run.output += target + " is not written: " +
+                  (report.all_repairable || !report.name
+                       ? std::string("the deck has no File Name line to repair")
+                       : "a repair does not undo " + report.unrepairable_lines) +
+                  ".\n";
+    run.status = kExitDiffered;
+    return run;
+  }
+  // The name's bytes stay as they are, unless the player gives the name they stand for.
+  std::string name = given_name.value_or(*report.name);
+  if (!name_fits(name, *report.name)) {
+    run.output += target + " is not written: no mail program makes the name " +
+                  quoted_in_report(*report.name) + " of " + quoted_in_report(name) + ".\n";
+    run.status = kExitDiffered;
+    return run;
+  }
+  if (name.empty()) {
+    run.output += target + " is not written: the File Name line names no file; --name NAME" +
+                  " gives the agreed name.\n";
     run.status = kExitDiffered;
     return run;
   }
   try {
-    files.write(kNewChannel, clean_deck_bytes(report));
-    files.close(kNewChannel);
+    const std::string bytes = clean_deck_bytes(report, name);
+    make_new_file(new_path, ".tkdkcheck-", [&](const std::string& path, bool /*in_place*/) {
+      platform::File file = platform::open_file(path, platform::OpenFor::kOverwriting);
+      platform::write_all(file, bytes);
+      file.close();
+    });
   } catch (const Error& error) {
     run.output += not_new(target, error);
     return run;
   }
-  unfinished.keep();
   run.output += target + " is written: " + deck_of(report) + " less the cards played.\n";
   run.status = kExitPassed;
   return run;
@@ -315,11 +352,15 @@ std::string shown_report(std::string_view text, ScreenKind kind) {
 CheckerRun run_checker(const std::vector<std::string>& arguments) {
   Command command;
   bool options = true;
-  for (const std::string& argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (options && argument == "--") {
       options = false;
     } else if (options && argument == "--repair") {
       command.repair = true;
+    } else if (options && argument == "--name") {
+      if (i + 1 == arguments.size()) return usage_error("--name takes the name to write");
+      command.name = arguments[++i];
     } else if (options && argument.size() > 1 && argument.front() == '-') {
       return usage_error("unknown option " + quoted_in_report(argument));
     } else {
@@ -327,9 +368,10 @@ CheckerRun run_checker(const std::vector<std::string>& arguments) {
     }
   }
   std::size_t count = command.files.size();
+  if (command.name && !command.repair) return usage_error("--name goes with --repair");
   if (command.repair) {
     if (count != 2) return usage_error("--repair takes a deck file and the name of a new file");
-    return repair(command.files[0], command.files[1]);
+    return repair(command.files[0], command.files[1], command.name);
   }
   if (count == 1) return check_one(command.files[0]);
   if (count == 2) return compare(command.files[0], command.files[1]);

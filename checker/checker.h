@@ -35,23 +35,24 @@ inline constexpr ProgramHelp kHelp = {
     "tkdkcheck",
     "Usage: tkdkcheck DECK\n"
     "   or: tkdkcheck DECK OTHER\n"
-    "   or: tkdkcheck --repair DECK NEW\n"
+    "   or: tkdkcheck --repair [--name NAME] DECK NEW\n"
     "   or: tkdkcheck --help | --version\n",
     "Checks that the deck file DECK is exactly the deck that its Number and File\n"
     "Name lines give, less whole card lines, and lists the cards played so far.\n"
     "With OTHER, checks both files and compares them: two players' decks are in\n"
     "step when their numbers, their names and the cards played agree. With\n"
     "--repair, writes to NEW, which must not exist yet, the exact deck less the\n"
-    "cards played, when a mail program is all that changed DECK.\n"
+    "cards played, when a mail program is all that changed DECK; --name gives\n"
+    "the name to write where a mail program changed the recorded one.\n"
     "\n"
     "Exit status: 0 when the deck passes (or NEW is written), 1 when it differs\n"
     "(or the repair is refused), 2 when it cannot be checked.\n",
     OtherArguments::kReadByProgram,
 };
 
-/// Runs tkdkcheck on its arguments (its own name left out): DECK, DECK OTHER, or --repair DECK NEW.
-/// --help and --version are read before. The texts quote names and lines of files as
-/// quoted_in_report shows them, so that each of their lines is the report's own.
+/// Runs tkdkcheck on its arguments (its own name left out): DECK, DECK OTHER, or --repair DECK NEW
+/// (with --name NAME). --help and --version are read before. The texts quote names and lines of
+/// files as quoted_in_report shows them, so that each of their lines is the report's own.
 CheckerRun run_checker(const std::vector<std::string>& arguments);
 
 /// `text`, line by line, as a screen of `kind` shows it (message_kind_of gives the kind): neither

@@ -82,6 +82,37 @@ std::string stripped(const std::string& line) {
   return line.substr(0, line.find_last_not_of(' ') + 1);
 }
 
+// The lines as fold -s -w 72 leaves them: a longer line broken after its last blank within the
+// width, or at the width where it has none.
+std::vector<std::string> folded(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (std::string line : lines) {
+    while (line.size() > 72) {
+      std::size_t blank = line.rfind(' ', 71);
+      std::size_t cut = blank == std::string::npos ? 72 : blank + 1;
+      out.push_back(line.substr(0, cut));
+      line.erase(0, cut);
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The lines as a format=flowed decoder leaves them: a line that ends in a blank is joined with
+// the next one.
+std::vector<std::string> flowed(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  std::string paragraph;
+  for (const std::string& line : lines) {
+    paragraph += line;
+    if (!line.empty() && line.back() == ' ') continue;
+    out.push_back(paragraph);
+    paragraph.clear();
+  }
+  if (!paragraph.empty()) out.push_back(paragraph);
+  return out;
+}
+
 TEST(Checker, ADeckTheRealDeleterPlayedPassesAndListsThoseCards) {
   TempFolder folder;
   ASSERT_EQ(tk::testing::run_program("tkdkgen", folder.path(), "1\n" + kDeck + "\n").status, 0);
@@ -202,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
                      for (auto& line : lines) line = stripped(line);
                    }),
                    "Differences (1):\n  the trailing blank of every card line and of the Number"
-                   " line is gone\n    (decoding format=flowed does this)\n",
+                   " line is gone\n    (decoding format=flowed does this)\n"
+                   "Notes (1):\n  the name may have ended in blanks that went with the others; "
+                   "tkdkcheck\n    --repair --name NAME writes the agreed name\n",
                    kExitDiffered, kRepaired},
         DamageCase{"SomeTrailingBlanksStripped", edited([](auto& lines) {
                      lines[9] = stripped(lines[9]);
@@ -224,8 +257,40 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (2):\n  every line of the deck is quoted with \">\" (a reply does"
                    " this), so\n    tkdkview and tkdkdel find no card line in it\n  the trailing"
                    " blank of every card line and of the Number line is gone\n    (decoding"
-                   " format=flowed does this)\n",
+                   " format=flowed does this)\n"
+                   "Notes (1):\n  the name may have ended in blanks that went with the others; "
+                   "tkdkcheck\n    --repair --name NAME writes the agreed name\n",
                    kExitDiffered, kRepaired},
+        // Neither is CR LF, so each line ends in one of the two.
+        DamageCase{"LineFeedsAndCarriageReturnsMixed",
+                   [](auto lines) {
+                     std::string bytes;
+                     for (std::size_t i = 0; i < lines.size(); ++i) {
+                       bytes += lines[i] + (i % 2 == 0 ? "\n" : "\r");
+                     }
+                     return bytes;
+                   },
+                   "Notes (1):\n  the line ends are mixed: 84 LF, 84 CR (a mail program's text path"
+                   " does\n    this): the deck is whole, but its checksum differs\n",
+                   kExitPassed, kRepaired},
+        DamageCase{"ByteOrderMarkBeforeTheFirstLine",
+                   [](auto lines) { return "\xEF\xBB\xBF" + joined(lines, "\r\n"); },
+                   "Differences (1):\n  line 1 begins with a UTF-8 byte order mark (the bytes EF"
+                   " BB BF that an\n    editor or a mail program puts before a text)\n",
+                   kExitDiffered, kRepaired},
+        DamageCase{"ReWrappedByFoldAt72Columns",
+                   [](auto lines) { return joined(folded(lines), "\r\n"); },
+                   "Differences (1):\n  lines 2-325: lines of the deck broken in two at a blank"
+                   " to fit 72\n    columns (fold -s or a mail program that wraps long lines"
+                   " does this)\n",
+                   kExitDiffered, refused("lines 2-325")},
+        DamageCase{"JoinedByAFlowedDecoder",
+                   [](auto lines) { return joined(flowed(lines), "\r\n"); },
+                   "Differences (2):\n  line 4: the lines of 160 cards, A1H to A162H, joined into"
+                   " one\n    (decoding format=flowed joins a line that ends in a blank with the"
+                   "\n    next)\n  line 5: the empty line after the cards is missing before this"
+                   " line\n",
+                   kExitDiffered, refused("lines 4-5")},
         DamageCase{"InAMailWithItsHeadersAndASignature",
                    [](auto lines) {
                      return "From: one@example.org\r\nSubject: our deck\r\n\r\n" +
@@ -327,6 +392,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "Differences (1):\n  line 10 holds NUL bytes, which tkdkview and tkdkdel"
                    " skip\n",
                    kExitDiffered, refused("line 10")},
+        // A CR alone ends a line for the readers, so they see the card line as two.
+        DamageCase{"CarriageReturnInsideALine",
+                   edited([](auto& lines) { lines[9].insert(30, "\r"); }),
+                   "Differences (1):\n  line 10: a CR inside the line of card A8H breaks it in"
+                   " two, so that\n    tkdkview and tkdkdel read two lines there\n",
+                   kExitDiffered, refused("lines 10-11")},
+        // The readers stop at a Ctrl-Z: a deletion would write the deck without the lines after
+        // it, its File Name and Number lines among them.
+        DamageCase{"CtrlZInsideTheDeck", edited([](auto& lines) { lines[164] += "\x1a"; }),
+                   "Differences (2):\n  line 165: the line CoTkDeCk changed at column 9: expected"
+                   " \"...TkDeCk\",\n    found \"...TkDeCk^Z\"\n  line 165: a Ctrl-Z, where"
+                   " tkdkview and tkdkdel stop reading, so that a\n    deletion drops every line"
+                   " after it\n",
+                   kExitDiffered, refused("line 165")},
         DamageCase{"CtrlZAtTheEnd", [](auto lines) { return joined(lines, "\r\n") + "\x1a"; },
                    "Differences (1):\n  line 168: a Ctrl-Z ends the text here; nothing after it"
                    " is read\n",
@@ -342,9 +421,52 @@ INSTANTIATE_TEST_SUITE_P(
                    kExitDiffered, refused("line 4")}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The cards played are listed by position, whatever their card numbers: A36H lies at 201,
+// before A1H at 280.
+TEST(Checker, CardsPlayedAreListedInPositionOrder) {
+  TempFolder folder;
+  folder.write("PLAYED.DEK", without_cards(generated_deck(), {"A1H", "A36H"}));
+
+  RunResult result = check(folder, {"PLAYED.DEK"});
+
+  EXPECT_EQ(result.output, header("PLAYED.DEK") +
+                               "Cards played (2), in position order:\n  201 A36H\n  280 A1H\n" +
+                               passes("PLAYED.DEK"));
+  EXPECT_EQ(result.status, kExitPassed);
+}
+
+// Only the first differences are listed, and the rest counted; the repair names every line.
+TEST(Checker, ManyDifferencesAreCountedPastTheListedOnes) {
+  TempFolder folder;
+  std::vector<std::string> lines = lines_of(played_deck());
+  lines.insert(lines.begin() + 100, 250, "");
+  folder.write("MANY.DEK", joined(lines, "\r\n"));
+  std::string listed;
+  for (int line = 101; line <= 200; ++line) {
+    listed += "  line " + std::to_string(line) + ": an empty line added inside the deck\n";
+  }
+  const std::string report =
+      header("MANY.DEK") + kPlayed + "Differences (250):\n" + listed + "  and 150 more\n";
+
+  EXPECT_EQ(check(folder, {"MANY.DEK"}).output, report + fails("MANY.DEK"));
+  EXPECT_EQ(check(folder, {"--repair", "MANY.DEK", "NEW.DEK"}).output,
+            report + refused("lines 101-350"));
+}
+
 TEST(Checker, FilesItCannotCheckExitWithTwo) {
   TempFolder folder;
   folder.write("NOTES.TXT", "one\r\ntwo\r\n");
+  // Saved from a mail without decoding: "=" is "=3D", and a blank at a line's end "=20".
+  std::string encoded;
+  for (const std::string& line : lines_of(played_deck())) {
+    std::string text;
+    for (char c : line) text += c == '=' ? std::string("=3D") : std::string(1, c);
+    if (!text.empty() && text.back() == ' ') text.replace(text.size() - 1, 1, "=20");
+    encoded += text + "\r\n";
+  }
+  folder.write("ENCODED.DEK", encoded);
+  // What the viewer and the deleter read ends at the Ctrl-Z, before the deck.
+  folder.write("EARLY.DEK", "\x01\x7f\x1a\xfe\r\n" + played_deck());
   std::string no_number = played_deck();
   no_number.replace(no_number.rfind("Number =       1 "), 17, "Number =       0 ");
   folder.write("ZERO.DEK", no_number);
@@ -357,12 +479,66 @@ TEST(Checker, FilesItCannotCheckExitWithTwo) {
            {"NOTES.TXT",
             "NOTES.TXT cannot be checked: it is not a deck file (no line holds CoTkDeCk).\n"},
            {"ZERO.DEK", "ZERO.DEK cannot be checked: it has no readable Number line.\n"},
+           {"ENCODED.DEK",
+            "ENCODED.DEK cannot be checked: it has no readable Number line: it is"
+            " quoted-printable text that nobody decoded (\"=3D\" stands for \"=\", \"=20\" for"
+            " a blank at a line's end); save the mail's attachment decoded.\n"},
+           {"EARLY.DEK",
+            "EARLY.DEK cannot be checked: it is not a deck file: its text ends at the Ctrl-Z on"
+            " line 1, and no line before it holds CoTkDeCk (a line after it does).\n"},
            {"no/such/folder.dek",
             "no/such/folder.dek cannot be checked: its folder does not"
             " exist.\n"}}) {
     RunResult result = check(folder, {c.file});
     EXPECT_EQ(result.output, c.last) << c.file;
     EXPECT_EQ(result.status, kExitCannotCheck) << c.file;
+  }
+}
+
+// The start of an honest deck file with nothing after the place where a copy stopped is named
+// as a deck cut short, with what to do; a file that is anything else is not.
+TEST(Checker, NamesADeckFileCutShort) {
+  const std::string deck = played_deck();
+  const std::string advice =
+      " (a copy stopped part way leaves this, such as tkdkdel's when its window is closed): copy"
+      " zolddeck.bak back over it, then remove again the cards that cardnum.del lists.\n";
+  auto cut = [&](const std::string& where) {
+    return "CUT.DEK cannot be checked: it is the start of a deck file, cut short " + where + advice;
+  };
+  // Lines 1 to 3 take 161 bytes with their line ends, and each card line 81.
+  const std::size_t after_line_13 = 161 + 81 * 10;
+  std::string changed = deck;
+  changed[161 + 81 * 2 + 10] = 'X';
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string last;
+  };
+  const std::vector<Case> cases = {
+      {"cut inside a card line", deck.substr(0, 6000), cut("after line 75")},
+      {"cut at a line end", deck.substr(0, after_line_13), cut("after line 13")},
+      {"cut between a carriage return and its line feed", deck.substr(0, after_line_13 - 1),
+       cut("after line 12")},
+      {"cut inside the header", deck.substr(0, 20), cut("after line 1")},
+      {"cut after the magic line", deck.substr(0, deck.find("CoTkDeCk") + 10),
+       cut("after line 165")},
+      {"cut inside the Number line's label", deck.substr(0, deck.rfind("Number") + 4),
+       cut("after line 167")},
+      {"empty", "", cut("before its first line end")},
+      {"a card line changed, then cut", changed.substr(0, 6000),
+       "CUT.DEK cannot be checked: it is not a deck file (no line holds CoTkDeCk).\n"},
+      {"a card line twice, then cut", deck.substr(0, after_line_13) + deck.substr(161, 81),
+       "CUT.DEK cannot be checked: it is not a deck file (no line holds CoTkDeCk).\n"},
+      {"lines ended by a line feed alone, cut", joined(lines_of(deck), "\n").substr(0, 6000),
+       "CUT.DEK cannot be checked: it is not a deck file (no line holds CoTkDeCk).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.write("CUT.DEK", c.bytes);
+    RunResult result = check(folder, {"CUT.DEK"});
+    EXPECT_EQ(result.output, c.last);
+    EXPECT_EQ(result.status, kExitCannotCheck);
   }
 }
 
@@ -424,11 +600,69 @@ TEST(Checker, TwoPlayersDecksInStepAndOutOfStep) {
                 " decks are still in step\nMINE.DEK and LOWER.DEK pass and are in step.\n");
   EXPECT_EQ(cased.status, kExitPassed);
 
+  // One file under two names proves nothing about the other player.
+  for (auto [other, note] :
+       {std::pair{"MINE.DEK", " are one file: the comparison says nothing\n    about"},
+        std::pair{"./MINE.DEK", " are one file: the comparison says\n    nothing about"}}) {
+    RunResult itself = check(folder, {"MINE.DEK", other});
+    EXPECT_EQ(itself.output, header("MINE.DEK") + kPlayed + header(other) + kPlayed +
+                                 "Comparison of MINE.DEK and " + other +
+                                 ":\n  note: MINE.DEK and " + other + note +
+                                 " the other player's deck\nMINE.DEK and " + other +
+                                 " pass and are in step.\n");
+    EXPECT_EQ(itself.status, kExitPassed);
+  }
+
   RunResult gone = check(folder, {"MINE.DEK", "GONE.DEK"});
   EXPECT_EQ(gone.output, header("MINE.DEK") + kPlayed +
                              "MINE.DEK and GONE.DEK cannot be compared: GONE.DEK cannot be"
                              " checked: it does not exist.\n");
   EXPECT_EQ(gone.status, kExitCannotCheck);
+}
+
+// A mail program that sends ISO-8859-1 turns the name's UTF-8 into Latin-1: the deck is honest
+// for the bytes it holds, and the report gives the name they came from; a repair keeps the
+// bytes, and --name takes no name that the mail did not make them of (checker_posix_test.cc
+// repairs to the UTF-8 one, with a deck that the real generator made under that name).
+TEST(Checker, ANameWhoseCharacterSetAMailProgramChanged) {
+  TempFolder folder;
+  auto named = [](const std::string& name) {
+    std::string deck = played_deck();
+    deck.replace(deck.find("File Name =   GAME1.DEK"), 23, "File Name =   " + name);
+    return deck;
+  };
+  const std::string utf8 = named("\xC3\x84\xC3\x96\xC3\x9C.DEK");
+  const std::string latin1 = named("\xC4\xD6\xDC.DEK");
+  folder.write("SENT.DEK", utf8);
+  folder.write("ARRIVED.DEK", latin1);
+  const std::string report =
+      "ARRIVED.DEK: Number 1, File Name \\xc4\\xd6\\xdc.DEK, 160 of 162 cards left\n" + kPlayed +
+      "Notes (1):\n  if a mail program changed the character set, the sender's name was\n"
+      "    \xC3\x84\xC3\x96\xC3\x9C.DEK\n";
+
+  RunResult checked = check(folder, {"ARRIVED.DEK"});
+  EXPECT_EQ(checked.output, report + passes("ARRIVED.DEK"));
+  EXPECT_EQ(checked.status, kExitPassed);
+
+  RunResult kept = check(folder, {"--repair", "ARRIVED.DEK", "KEPT.DEK"});
+  EXPECT_EQ(kept.status, kExitPassed);
+  EXPECT_EQ(folder.read("KEPT.DEK"), latin1);
+  RunResult other = check(folder, {"--repair", "--name", "OTHER.DEK", "ARRIVED.DEK", "NOT.DEK"});
+  EXPECT_EQ(other.output, report +
+                              "NOT.DEK is not written: no mail program makes the name"
+                              " \\xc4\\xd6\\xdc.DEK of OTHER.DEK.\n");
+  EXPECT_EQ(other.status, kExitDiffered);
+  EXPECT_FALSE(folder.exists("NOT.DEK"));
+
+  RunResult compared = check(folder, {"SENT.DEK", "ARRIVED.DEK"});
+  EXPECT_EQ(compared.output,
+            "SENT.DEK: Number 1, File Name \xC3\x84\xC3\x96\xC3\x9C.DEK, 160 of 162 cards left\n" +
+                kPlayed + report +
+                "Comparison of SENT.DEK and ARRIVED.DEK:\n  note: the names differ only in their"
+                " character set (\xC3\x84\xC3\x96\xC3\x9C.DEK and\n    \\xc4\\xd6\\xdc.DEK): a mail"
+                " program changed it, and the decks are\n    still in step\nSENT.DEK and"
+                " ARRIVED.DEK pass and are in step.\n");
+  EXPECT_EQ(compared.status, kExitPassed);
 }
 
 // A deleter run cut off after its log took the key leaves the card in the deck; a card that
@@ -464,7 +698,8 @@ TEST(Checker, DeletionLogAndBackupTellOfCardsThatLeftWithoutTheDeleter) {
 TEST(Checker, WrongCommandLinesGiveTheUsageAndTwo) {
   TempFolder folder;
   const std::string usage =
-      "Usage: tkdkcheck DECK\n   or: tkdkcheck DECK OTHER\n   or: tkdkcheck --repair DECK NEW\n"
+      "Usage: tkdkcheck DECK\n   or: tkdkcheck DECK OTHER\n   or: tkdkcheck --repair [--name NAME] "
+      "DECK NEW\n"
       "   or: tkdkcheck --help | --version\nMore: tkdkcheck --help\n";
   struct Case {
     std::vector<std::string> arguments;
@@ -476,7 +711,9 @@ TEST(Checker, WrongCommandLinesGiveTheUsageAndTwo) {
            {{"--repair", "A"}, "--repair takes a deck file and the name of a new file"},
            {{"--repair", "A", "B", "C"}, "--repair takes a deck file and the name of a new file"},
            {{"--fix", "A"}, "unknown option --fix"},
-           {{"-r", "A", "B"}, "unknown option -r"}}) {
+           {{"-r", "A", "B"}, "unknown option -r"},
+           {{"--name", "X", "A"}, "--name goes with --repair"},
+           {{"--repair", "A", "B", "--name"}, "--name takes the name to write"}}) {
     RunResult result = check(folder, c.arguments);
     EXPECT_EQ(result.error_output, "tkdkcheck: " + c.problem + "\n" + usage) << c.problem;
     EXPECT_EQ(result.output, "");

@@ -57,7 +57,7 @@ std::optional<std::vector<LogKey>> log_keys(const std::string& path,
                                             const std::function<bool(const std::string&)>& names) {
   TextFiles files;
   try {
-    files.open(path, FileMode::kInput, kLogChannel);
+    if (!files.open_regular(path, kLogChannel, kMostBytesBesideDeck)) return std::nullopt;
     if (files.at_end_of_file(kLogChannel)) return std::nullopt;
     std::string first = files.read_line(kLogChannel);
     if (first.rfind(kDeletionLogHeader, 0) != 0 ||

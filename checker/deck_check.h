@@ -6,6 +6,8 @@
 // with the ones a mail program makes named as such.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,9 @@ enum class Verdict {
   kDiffers,      // anything else differs
   kCannotCheck,  // missing or unreadable, not a deck file, or no readable Number line
 };
+
+/// The report lists at most this many differences, and says how many more there are.
+inline constexpr std::size_t kListedFindings = 100;
 
 /// `text`, a name or bytes of a file, as a report quotes it: UTF-8 whose every character can be
 /// seen, on one line, whatever the report's reader is (see ScreenKind::kUtf8Text).
@@ -64,26 +69,35 @@ struct DeckReport {
   double seed = 0;
   /// The text of the Number line, trimmed ("Number =       1" holds "1").
   std::string number;
-  /// The name of the File Name line, when the file has one.
+  /// The name of the File Name line, when the file has one: every byte after the blanks that
+  /// the generator puts before it, blanks at its end and a CR inside it included.
   std::optional<std::string> name;
-  /// The Number and File Name lines as found, quote marks off and end blanks trimmed.
+  /// The Number line as found, quote marks off and end blanks trimmed.
   std::string number_line;
-  /// See number_line; empty when there is no File Name line.
-  std::string name_line;
   /// The deck the check compared the file with.
   ExpectedDeck expected;
   /// Card c (index c - 1) stands in the file, in whatever form.
   std::array<bool, kCardCount> present{};
   /// The cards whose lines are gone, card numbers in position order.
   std::vector<int> played;
-  /// Everything that keeps the file from passing.
+  /// What keeps the file from passing: the first kListedFindings of it, in line order.
   std::vector<Finding> differences;
+  /// How many differences there are in all.
+  std::size_t difference_count = 0;
+  /// True when a repair can undo every one of them.
+  bool all_repairable = true;
+  /// The lines of the differences that a repair cannot undo, as "line 4" or "lines 4-10, 12".
+  std::string unrepairable_lines;
   /// What is worth knowing but lets the file pass.
   std::vector<Finding> notes;
 };
 
 /// Checks the file `path`; reads it with the suite's line reader on channels 1 and 2.
 DeckReport check_deck_file(const std::string& path);
+
+/// The most bytes read of a file that the deleter leaves beside a deck file.
+/// Its log and backup of a game hold some kilobytes; a larger file is not read at all.
+inline constexpr std::uint64_t kMostBytesBesideDeck = 1 << 20;
 
 /// The cards of `report`'s deck whose lines the file `path` holds, when it is the same deck.
 /// Quote marks and trailing blanks aside. The same deck has the Number and File Name lines of
@@ -96,6 +110,14 @@ bool repairable(const DeckReport& report);
 
 /// The bytes of the generator's deck less the played cards: what a clean copy holds.
 std::string clean_deck_bytes(const DeckReport& report);
+/// As clean_deck_bytes, with `name` on the File Name line instead of the recorded name.
+std::string clean_deck_bytes(const DeckReport& report, const std::string& name);
+
+/// `name` read as Latin-1 and written in UTF-8: the name a Latin-1 mail program was sent.
+std::string latin1_as_utf8(std::string_view name);
+
+/// True when `name` holds a byte that begins no well-formed UTF-8 character.
+bool is_not_utf8(std::string_view name);
 
 /// Line numbers (ascending) as "4-10, 12", the first few ranges and how many more.
 std::string line_list(const std::vector<int>& lines);

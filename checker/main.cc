@@ -1,5 +1,6 @@
 // tkdkcheck: checks deck files, compares two of them and repairs one; see checker/checker.h.
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +35,21 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = tk::take_arguments(tk::checker::kHelp, argc, argv))
     return *status;
   tk::prepare_process();
-  tk::checker::CheckerRun run =
-      tk::checker::run_checker(tk::platform::command_line_arguments(argc, argv));
+  tk::checker::CheckerRun run;
+  try {
+    run = tk::checker::run_checker(tk::platform::command_line_arguments(argc, argv));
+  } catch (const std::bad_alloc&) {
+    // As every numbered error: its number and message, then its words.
+    run.error_output = "tkdkcheck: " + std::string(tk::kOutOfMemory.message) + " (error " +
+                       std::to_string(tk::kOutOfMemory.code) + ")\n" + tk::kOutOfMemory.words +
+                       "\n";
+    run.status = tk::checker::kExitCannotCheck;
+  }
   write_shown(StandardStream::kError, run.error_output);
-  // A report that never reached its reader proves nothing.
-  if (!write_shown(StandardStream::kOutput, run.output)) {
+  // A report that never reached its reader proves nothing: standard output closed at the start
+  // goes to the null device.
+  if (tk::platform::started_without(StandardStream::kOutput) ||
+      !write_shown(StandardStream::kOutput, run.output)) {
     write_shown(StandardStream::kError, "tkdkcheck: cannot write to standard output\n");
     return tk::checker::kExitCannotCheck;
   }

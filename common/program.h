@@ -6,6 +6,7 @@
 #ifndef TK_COMMON_PROGRAM_H_
 #define TK_COMMON_PROGRAM_H_
 
+#include <new>
 #include <span>
 #include <string_view>
 
@@ -15,23 +16,31 @@
 namespace tk {
 
 /// Runs the steps from `first` over a fresh state until one returns Step::kFinished.
-// A numbered error raised by a step goes to `trap`, which names the step to resume at; a stop
-// that is not the normal end throws Stop.
+// A numbered error raised by a step goes to `trap`, which names the step to resume at, and so
+// does memory that runs out, as error 7; a stop that is not the normal end throws Stop.
 template <typename State, typename Step>
 void run_steps(Console& console, Step first, Step (*run_step)(Console&, State&, Step),
                Step (*trap)(Console&, State&, const Error&)) {
   State state;
   Step step = first;
   while (step != Step::kFinished) {
+    Error failure(0);
     try {
       step = run_step(console, state, step);
+      continue;
     } catch (const Error& error) {
-      try {
-        step = trap(console, state, error);
-      } catch (const Error& again) {
-        // The trap does not catch what goes wrong while it handles an error: that stops the run.
-        console.stop_with_message(again);
-      }
+      failure = error;
+    } catch (const std::bad_alloc&) {
+      failure = Error(kOutOfMemory);
+    }
+    // Out of the handler, so that the memory of whatever was being built is given back first.
+    try {
+      step = trap(console, state, failure);
+    } catch (const Error& again) {
+      // The trap does not catch what goes wrong while it handles an error: that stops the run.
+      console.stop_with_message(again);
+    } catch (const std::bad_alloc&) {
+      console.stop_with_message(Error(kOutOfMemory));
     }
   }
 }

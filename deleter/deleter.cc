@@ -99,7 +99,7 @@ void make_backup(Console& console, const DeleterState& state) {
 }
 
 void start_deletion_log(Console& console, const DeleterState& state) {
-  console.files.open(std::string(kDeletionLog), FileMode::kOutput, kLogChannel);
+  console.files.open_own(std::string(kDeletionLog), FileMode::kOutput, kLogChannel);
   console.write_item(kLogChannel, kDeletionLogHeader, Ending::kJoined);
   console.write_item(kLogChannel, state.deck_file_name, Ending::kLineEnd);
   console.write_item(kLogChannel, std::string_view{}, Ending::kLineEnd);
@@ -107,7 +107,7 @@ void start_deletion_log(Console& console, const DeleterState& state) {
 }
 
 void append_deletion_log(Console& console, std::string_view key) {
-  console.files.open(std::string(kDeletionLog), FileMode::kAppend, kLogChannel);
+  console.files.open_own(std::string(kDeletionLog), FileMode::kAppend, kLogChannel);
   try {
     console.write_item(kLogChannel, key, Ending::kLineEnd);
     console.files.close(kLogChannel);

@@ -24,7 +24,8 @@ constexpr std::uint8_t kRawMode = 0;
 constexpr std::size_t kRemovedBytes = (tk::kCardCount + 7) / 8;
 
 constexpr std::array<double, 5> kSeeds = {1, -2.5, 12345.678, 0.1, 32768};
-constexpr std::array<std::string_view, 3> kNames = {"GAME1.DEK", "my deck.dek", "x"};
+constexpr std::array<std::string_view, 5> kNames = {"GAME1.DEK", "my deck.dek", "x", "  x",
+                                                    "\"q\""};
 
 enum LineEnds : std::uint8_t { kCrLf, kLf, kCr, kMixed, kCrCrLf, kDoubled, kLineEndsCount };
 

@@ -390,8 +390,7 @@ SealerRun command_read(const Invocation& invocation) {
         if (status && status->kind == platform::FileKind::kRegular && status->size > kLargestMail) {
           return cannot_do(mail_name + " is too large to be a mail of the exchange.\n");
         }
-        platform::File file =
-            platform::open_file(mail_name, platform::OpenFor::kReading, platform::OpenWait::kNever);
+        platform::File file = platform::open_file(mail_name, platform::OpenFor::kReading);
         mail = platform::read_to_end(file);
       } catch (const Error& error) {
         run.output += file_problem(mail_name, "read", error);

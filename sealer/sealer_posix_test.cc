@@ -1,6 +1,6 @@
-// tkdkseal killed in the middle of a step: at each write and each emptying open of any file
-// (the fault library of the tests), the state file is the old one or the new one, whole, and no
-// block is ever shown or left in a file without the state that sent it.
+// tkdkseal killed in the middle of a step: right after each call of the file system that the
+// step makes (the fault library of the tests), the state file is the old one or the new one,
+// whole, and no block is ever shown or left in a file without the state that sent it.
 
 #include <gtest/gtest.h>
 
@@ -31,18 +31,19 @@ PlayerState state_in(const TempFolder& folder) {
   return state.value_or(PlayerState{});
 }
 
-// Runs `arguments` in a copy of `folder` once for each fault point, killed there, and checks
-// what each kill left; returns how many kills there were before the step ran through.
-int kill_at_each_point(const TempFolder& folder, const std::vector<std::string>& arguments,
-                       const std::string& out, const std::string& event) {
+// Runs `arguments` in a copy of `folder` once for each call of the file system that the step
+// makes, killed right after it, and checks what each kill left; returns how many kills there
+// were before the step ran through.
+int kill_at_each_call(const TempFolder& folder, const std::vector<std::string>& arguments,
+                      const std::string& out) {
   const std::string old_state = folder.read("GAME1.DEK.seal");
   int kills = 0;
   for (int n = 1;; ++n) {
-    SCOPED_TRACE(event + " " + std::to_string(n));
+    SCOPED_TRACE("call " + std::to_string(n));
     TempFolder copy;
     copy.write("GAME1.DEK.seal", old_state);
     if (folder.exists("mail.txt")) copy.write("mail.txt", folder.read("mail.txt"));
-    RunResult run = seal(copy, arguments, event + " * " + std::to_string(n) + " kill");
+    RunResult run = seal(copy, arguments, "fs * " + std::to_string(n) + " kill");
     PlayerState state = state_in(copy);
     const bool old = copy.read("GAME1.DEK.seal") == old_state;
     if (run.status != kKilled) {
@@ -61,26 +62,22 @@ int kill_at_each_point(const TempFolder& folder, const std::vector<std::string>&
         EXPECT_EQ(text, state.sent.back().text);
       }
     }
-    if (n > 200) {
+    if (n > 2000) {
       ADD_FAILURE() << "the step never ran through";
       return kills;
     }
   }
 }
 
-TEST(SealerPosix, AKillAtAnyWriteLeavesTheOldStateOrTheNewOne) {
+TEST(SealerPosix, AKillAfterAnyCallLeavesTheOldStateOrTheNewOne) {
   TempFolder a, b;
   ASSERT_EQ(seal(a, {"new", "GAME1.DEK", "A"}).status, 0);
   ASSERT_EQ(seal(b, {"new", "GAME1.DEK", "B"}).status, 0);
-  for (const char* event : {"write", "shorten"}) {
-    EXPECT_GT(kill_at_each_point(a, {"seed", "GAME1.DEK", "commit.txt"}, "commit.txt", event), 0);
-    EXPECT_GT(kill_at_each_point(a, {"seed", "GAME1.DEK", "-"}, "", event), 0);
-  }
+  EXPECT_GT(kill_at_each_call(a, {"seed", "GAME1.DEK", "commit.txt"}, "commit.txt"), 0);
+  EXPECT_GT(kill_at_each_call(a, {"seed", "GAME1.DEK", "-"}, ""), 0);
   ASSERT_EQ(seal(a, {"seed", "GAME1.DEK", "commit.txt"}).status, 0);
   b.write("mail.txt", a.read("commit.txt"));
-  for (const char* event : {"write", "shorten"}) {
-    EXPECT_GT(kill_at_each_point(b, {"read", "GAME1.DEK", "mail.txt"}, "", event), 0);
-  }
+  EXPECT_GT(kill_at_each_call(b, {"read", "GAME1.DEK", "mail.txt"}, ""), 0);
 }
 
 }  // namespace

@@ -308,13 +308,12 @@ std::optional<PlayerState> load_state(const std::string& path) {
   // have planted, nor a device or a pipe, whose reading may never end.
   std::optional<platform::FileStatus> status = platform::find_link_status(path);
   if (!status) {
-    platform::open_file(path, platform::OpenFor::kReading, platform::OpenWait::kNever);
+    platform::open_file(path, platform::OpenFor::kReading);
     throw Error(kFileNotFound);
   }
   if (status->kind != platform::FileKind::kRegular) throw Error(kPathFileAccessError);
   if (status->size > kLargestStateFile) return std::nullopt;
-  platform::File file =
-      platform::open_file(path, platform::OpenFor::kReading, platform::OpenWait::kNever);
+  platform::File file = platform::open_file(path, platform::OpenFor::kReading);
   std::string text = platform::read_to_end(file);
   file.close();
   std::optional<PlayerState> state = parse_state(text);

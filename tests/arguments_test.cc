@@ -48,14 +48,15 @@ const std::vector<HelpCase> kHelp = {
     {"tkdkcheck",
      "Usage: tkdkcheck DECK\n"
      "   or: tkdkcheck DECK OTHER\n"
-     "   or: tkdkcheck --repair DECK NEW\n"
+     "   or: tkdkcheck --repair [--name NAME] DECK NEW\n"
      "   or: tkdkcheck --help | --version\n\n"
      "Checks that the deck file DECK is exactly the deck that its Number and File\n"
      "Name lines give, less whole card lines, and lists the cards played so far.\n"
      "With OTHER, checks both files and compares them: two players' decks are in\n"
      "step when their numbers, their names and the cards played agree. With\n"
      "--repair, writes to NEW, which must not exist yet, the exact deck less the\n"
-     "cards played, when a mail program is all that changed DECK.\n\n"
+     "cards played, when a mail program is all that changed DECK; --name gives\n"
+     "the name to write where a mail program changed the recorded one.\n\n"
      "Exit status: 0 when the deck passes (or NEW is written), 1 when it differs\n"
      "(or the repair is refused), 2 when it cannot be checked.\n\n" +
          kOptions + "\nSee tkdkcheck(6).\n"},

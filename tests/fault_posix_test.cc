@@ -266,6 +266,37 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// An interpreter that leaves a fifo in the deck file's place and says it copied: the deleter
+// does not wait on the fifo to put the deck back, but tells at once where the deck is kept.
+TEST_F(DeckFolder, InterpreterThatLeavesAFifoHangsNothing) {
+  std::string comspec = interpreter("rm -f mydeck.dek\nmkfifo mydeck.dek\necho '1 file copied.'");
+  RunResult result = run_deleter("mydeck.dek\na5h\ny\nq\n", comspec);
+  EXPECT_EQ(result.output,
+            session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kClear +
+                    "1 file copied.\nMYDECK.DEK Could Not Be Put Back.\n"
+                    "ZOLDDECK.BAK Holds the Deck as It Was at the Start of This Run,\n"
+                    "CARDNUM.DEL Lists the Cards Removed Since,\n"
+                    "#Ztktemp.xxx Holds It as It Is After This Deletion.\n" +
+                    stop_report(57)));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(folder_.read("zolddeck.bak"), deck_);
+  EXPECT_EQ(folder_.read("#Ztktemp.xxx"), without(deck_, "A5H"));
+  EXPECT_EQ(folder_.read("cardnum.del"), log_of("mydeck.dek", {}));
+}
+
+// The interpreter's standard input is the null device: an interpreter that reads it to its end
+// gets nothing, and the player's answers after each command still reach the deleter.
+TEST_F(DeckFolder, InterpreterReadsNoAnswers) {
+  std::string comspec =
+      interpreter("\"$tkcmd\" \"$@\" || exit\ncat >> read.txt", "cat >> read.txt");
+  RunResult result = run_deleter("mydeck.dek\na5h\ny\nq\n", comspec);
+  EXPECT_EQ(result.output, session(card_prompt("a5h") + found("A5H", "MYDECK.DEK", "y") + kDeleted +
+                                   card_prompt("q") + screens::closing()));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(folder_.read("read.txt"), "");
+  EXPECT_EQ(folder_.read("mydeck.dek"), without(deck_, "A5H"));
+}
+
 // The copy-back fails, and the deleter is killed while it puts the deletion log back: the log
 // holds its old bytes, or the key still appended, and never less.
 TEST_F(DeckFolder, KillWhileTheLogIsPutBackLosesNothing) {

@@ -167,6 +167,7 @@ std::vector<std::string> build_environment(const RunOptions& options) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     entries.push_back(std::string("LD_PRELOAD=") + TK_FAULT_SHIM);
     entries.push_back("TK_FAULT=" + options.fault);
+    if (!options.fault_tally.empty()) entries.push_back("TK_FAULT_TALLY=" + options.fault_tally);
     entries.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
                       ":verify_asan_link_order=0");
   }
@@ -362,6 +363,28 @@ RunResult run_program(const std::string& name, const std::string& folder, const 
   exchange(program, input, written, true, result);
   wait_for_end(program, result);
   return result;
+}
+
+long count_calls(const std::string& event, const std::string& file, const std::string& name,
+                 const std::string& folder, const std::string& input, RunOptions options) {
+  // The tally goes outside the folder, whose files the test looks at.
+  char tally[] = "/tmp/tk-tally-XXXXXX";
+  int fd = mkstemp(tally);
+  if (fd < 0) {
+    ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
+    return -1;
+  }
+  // A program that runs without root's rights writes it too.
+  fchmod(fd, 0666);
+  close(fd);
+  options.fault = event + " " + file + " 1 count";
+  options.fault_tally = tally;
+  RunResult run = run_program(name, folder, input, options);
+  long count = -1;
+  std::ifstream in(tally);
+  if (run.status >= 0 && run.status < 128) in >> count;
+  unlink(tally);
+  return count;
 }
 
 struct RunningProgram::Process {

@@ -88,6 +88,9 @@ struct RunOptions {
   bool unprivileged = false;
   /// A fault for tests/fault_shim.cc to inject into the program ("EVENT NAME N ACTION"), or "".
   std::string fault;
+  /// With `fault`, a file where the fault library writes how many calls of its EVENT on its
+  /// NAME the program made, or "".
+  std::string fault_tally;
   /// Starts the program with SIGCHLD ignored, as a parent that ignores it leaves it.
   bool ignore_child_signal = false;
 };
@@ -99,6 +102,18 @@ std::string program_path(const std::string& name);
 /// `input` as its standard input, and waits for it to end.
 RunResult run_program(const std::string& name, const std::string& folder, const std::string& input,
                       const RunOptions& options = {});
+
+#ifndef _WIN32
+/// How many calls of the fault library's `event` ("fs" for every call of the file system) on
+/// the file `file` ("*" for every file) a run of program `name` makes; -1 when it did not end
+/// normally.
+/// A test then runs the program again with the fault "EVENT FILE N kill" for each N from 1 to
+/// that number, to stop it after each of those calls in turn. The count is the same at every
+/// run only when nothing the program reads depends on timing: give it no answers on a pipe
+/// that it reads a piece at a time, or answers that it takes whole.
+long count_calls(const std::string& event, const std::string& file, const std::string& name,
+                 const std::string& folder, const std::string& input, RunOptions options = {});
+#endif
 
 /// A program started as run_program starts it, whose input is given a piece at a time.
 // So a test can change files while the program waits for an answer.

@@ -1,9 +1,20 @@
 // Names that a player may type for files that are no plain files: a fifo with nobody at its
 // other end or with a writer that never ends, the null and zero devices and a folder. No open
 // ever waits for a fifo's other end, a deck file name that reaches no regular file is answered
-// at once, and the deck file is left as it was.
+// at once, and the deck file is left as it was. The files with fixed names beside the deck are
+// used only when they are regular files, and a deleter that runs out of memory says so.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +116,147 @@ TEST(SpecialFiles, DeleterGivenTheZeroDeviceOrAWrittenFifo) {
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(folder.exists("ZOLDDECK.BAK"));
   EXPECT_FALSE(folder.exists("CARDNUM.DEL"));
+}
+
+namespace deleter_screens = deleter::screens;
+
+// A folder with GAME1.DEK as the generator writes it for the number 1.
+struct DeckBeside {
+  DeckBeside() {
+    RunResult made = run_program("tkdkgen", folder.path(), "1\nGAME1.DEK\n");
+    EXPECT_EQ(made.status, 0) << made.output;
+    deck = folder.read("GAME1.DEK");
+  }
+  TempFolder folder;
+  std::string deck;
+};
+
+RunOptions without_comspec() {
+  RunOptions options;
+  options.unset = {"COMSPEC"};
+  return options;
+}
+
+// What stands under a fixed name of the deleter's: a fifo that another program holds open at
+// both ends (which gives a few bytes and then never ends), or a link to the zero device.
+struct SpecialFile {
+  const char* what;
+  std::function<std::unique_ptr<HeldFifo>(const std::string& path)> make;
+};
+
+const std::vector<SpecialFile> kSpecialFiles = {
+    {"a fifo held open", [](const std::string& path) { return std::make_unique<HeldFifo>(path); }},
+    {"a link to the zero device",
+     [](const std::string& path) {
+       EXPECT_EQ(symlink("/dev/zero", path.c_str()), 0);
+       return std::unique_ptr<HeldFifo>();
+     }},
+};
+
+// The deletion log is no regular file when the deleter starts it: refused with 75 at once.
+TEST(SpecialFiles, DeleterRefusesALogThatIsNoRegularFile) {
+  for (const SpecialFile& special : kSpecialFiles) {
+    SCOPED_TRACE(special.what);
+    DeckBeside deck;
+    std::unique_ptr<HeldFifo> held = special.make(deck.folder.file("cardnum.del"));
+    RunResult run = run_program("tkdkdel", deck.folder.path(), "GAME1.DEK\n", without_comspec());
+    EXPECT_EQ(run.output, deleter_screens::opening() + deleter_screens::name_prompt("GAME1.DEK") +
+                              deleter_screens::copy_made("GAME1.DEK") + stop_report(75));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(deck.folder.read("GAME1.DEK"), deck.deck);
+  }
+}
+
+// Lowers the memory that a program started meanwhile may take; this process takes little.
+class MemoryLimit {
+ public:
+  explicit MemoryLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_AS, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+  }
+  ~MemoryLimit() { setrlimit(RLIMIT_AS, &saved_); }
+  MemoryLimit(const MemoryLimit&) = delete;
+  MemoryLimit& operator=(const MemoryLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// The log is swapped while the deleter asks for the confirmation, which then reads it to put
+// it back after a failure: a fifo or a device is refused with 75 without a wait, and a log too
+// large for the memory the deleter has is the numbered error 7. The deck file stays as it was.
+TEST(SpecialFiles, DeleterGivenAnOddLogAtTheConfirmation) {
+  const std::string before_answer =
+      deleter_screens::opening() + deleter_screens::name_prompt("GAME1.DEK") +
+      deleter_screens::backed_up("GAME1.DEK") + deleter_screens::card_prompt("201") +
+      deleter_screens::found("201", "GAME1.DEK", "Y");
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<HeldFifo>(const std::string& path)> make;
+    int code;
+  };
+  std::vector<Case> cases;
+  for (const SpecialFile& special : kSpecialFiles)
+    cases.push_back({special.what, special.make, 75});
+    // A sanitizer's runtime reserves more address space than any such limit leaves.
+#if !defined(__SANITIZE_ADDRESS__)
+  cases.push_back({"a log of 64 GB, not on the disk",
+                   [](const std::string& path) {
+                     std::filesystem::resize_file(path, std::uintmax_t{64} << 30);
+                     return std::unique_ptr<HeldFifo>();
+                   },
+                   7});
+#else
+  std::cout << "The deleter's run out of memory is not tried under the address sanitizer.\n";
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeckBeside deck;
+    // Only the case that needs it: a sanitizer's runtime does not start under the limit.
+    std::optional<MemoryLimit> limit;
+    if (c.code == 7) limit.emplace(rlim_t{1} << 30);
+    RunningProgram deleter("tkdkdel", deck.folder.path(), without_comspec());
+    limit.reset();
+    ASSERT_TRUE(deleter.answer_at("Please Enter Your Deck File Name: ", "GAME1.DEK\n"));
+    ASSERT_TRUE(deleter.answer_at("or Q to Quit: ", "201\n"));
+    ASSERT_TRUE(deleter.answer_at("Confirm Deletion of the Card (Y or N): ", "Y\n"));
+    std::filesystem::remove(deck.folder.file("cardnum.del"));
+    if (c.code == 7) deck.folder.write("cardnum.del", "");
+    std::unique_ptr<HeldFifo> held = c.make(deck.folder.file("cardnum.del"));
+    RunResult run = deleter.finish();
+    EXPECT_EQ(run.output, before_answer + stop_report(c.code));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(deck.folder.read("GAME1.DEK"), deck.deck);
+  }
+}
+
+// tkdkcheck reads the deleter's log and backup beside the deck file only when they are regular
+// files, and not at all when they are larger than any log or deck: its report is the same as
+// with no such files there.
+TEST(SpecialFiles, CheckerIgnoresOddFilesBesideTheDeck) {
+  DeckBeside plain;
+  RunOptions check;
+  check.arguments = {"GAME1.DEK"};
+  RunResult expected = run_program("tkdkcheck", plain.folder.path(), "", check);
+  ASSERT_EQ(expected.status, 0) << expected.output;
+  for (const char* name : {"cardnum.del", "zolddeck.bak"}) {
+    std::vector<SpecialFile> odd = kSpecialFiles;
+    odd.push_back({"a file of 64 GB, not on the disk", [](const std::string& path) {
+                     std::ofstream(path) << "Cards Removed from GAME1.DEK\r\n\r\n201\r\n";
+                     std::filesystem::resize_file(path, std::uintmax_t{64} << 30);
+                     return std::unique_ptr<HeldFifo>();
+                   }});
+    for (const SpecialFile& special : odd) {
+      SCOPED_TRACE(std::string(name) + ": " + special.what);
+      DeckBeside deck;
+      std::unique_ptr<HeldFifo> held = special.make(deck.folder.file(name));
+      RunResult run = run_program("tkdkcheck", deck.folder.path(), "", check);
+      EXPECT_EQ(run.output, expected.output);
+      EXPECT_EQ(run.status, 0);
+    }
+  }
 }
 
 }  // namespace

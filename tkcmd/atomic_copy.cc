@@ -1,14 +1,17 @@
 // The copy command's copy: the destination is replaced by a whole new file, or written over
-// where its folder takes no new file or it is no regular file.
+// where its folder takes no new file. Both files are regular, so that nothing it does waits on
+// another program while interrupts are held back.
 
 #include "tkcmd/atomic_copy.h"
 
+#include <new>
 #include <optional>
 #include <vector>
 
 #include "common/error.h"
 #include "common/platform/file_replace.h"
 #include "common/platform/files.h"
+#include "common/platform/signals.h"
 
 namespace tk::tkcmd {
 
@@ -51,33 +54,27 @@ void copy_into(Copy& copy, const platform::File& in, const std::string& path) {
 }
 
 // Writes over the existing file itself, as a plain copy does: used where no new file can be
-// made beside it, and for destinations that are not regular files (a device stays a device).
-// A regular file is never emptied first, and when the new bytes cannot all be written its old
-// bytes are put back; the message says whether that worked. Only a kill on the way can leave
-// it holding part of each.
-void copy_in_place(Copy& copy, const platform::File& in, const std::string& target, bool regular) {
+// made beside it. It is never emptied first, and when the new bytes cannot all be written its
+// old bytes are put back; the message says whether that worked. Only a kill on the way can
+// leave it holding part of each.
+void copy_in_place(Copy& copy, const platform::File& in, const std::string& target) {
   // The source is read whole first, so that a failed read leaves the destination untouched.
   rewind_source(copy, in);
   copy.blamed = &copy.source;
   std::string bytes = platform::read_to_end(in);
   copy.blamed = &copy.destination;
-  if (!regular) {
-    platform::File out = platform::open_file(target, platform::OpenFor::kOverwriting);
-    platform::write_all(out, bytes);
-    platform::flush_to_disk(out);
-    out.close();
-    return;
-  }
   // A file that may be written but not read is written all the same; its old bytes are then
   // not known and cannot be put back.
   platform::File out;
   std::optional<std::string> old;
   try {
-    out = platform::open_file(target, platform::OpenFor::kReadingAndWritingKept);
+    out = platform::open_file(target, platform::OpenFor::kReadingAndWritingKept,
+                              platform::FileKinds::kRegularOnly);
     old = platform::read_to_end(out);
   } catch (const Error& e) {
     if (e.code() != kPermissionDenied || out.is_open()) throw;
-    out = platform::open_file(target, platform::OpenFor::kWritingKept);
+    out = platform::open_file(target, platform::OpenFor::kWritingKept,
+                              platform::FileKinds::kRegularOnly);
   }
   Overwrite progress;
   try {
@@ -93,11 +90,10 @@ void copy_in_place(Copy& copy, const platform::File& in, const std::string& targ
 }
 
 CopyResult copy_or_raise(Copy& copy) {
-  // Not waiting keeps a named pipe without a writer from hanging the open.
-  platform::File in =
-      platform::open_file(copy.source, platform::OpenFor::kReading, platform::OpenWait::kNever);
+  // A fifo or a device could hold the copy for ever, or feed it without end.
+  platform::File in = platform::open_file(copy.source, platform::OpenFor::kReading,
+                                          platform::FileKinds::kRegularOnly);
   platform::FileStatus source_status = platform::status_of(in);
-  if (source_status.kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError);
 
   copy.blamed = &copy.destination;
   ReplaceTarget target = write_target(copy.destination);
@@ -108,19 +104,20 @@ CopyResult copy_or_raise(Copy& copy) {
     if (target.old->identity == source_status.identity) {
       return CopyResult{kDeviceIoError, "File cannot be copied onto itself - " + copy.destination};
     }
+    if (target.old->kind != platform::FileKind::kRegular) throw Error(kPathFileAccessError);
     platform::check_writable(target.path);
-    if (target.old->kind != platform::FileKind::kRegular) {
-      copy_in_place(copy, in, target.path, false);
-      return {};
-    }
   }
+  // From here on nothing waits on another program, and an interrupt would only leave the
+  // destination unsure and a temporary file behind; one that comes meanwhile ends the program
+  // once the copy is done.
+  platform::InterruptsHeldBack held_back;
   bool replaced = false;
   try {
     replace_file(
         target, ".tkcmd-",
         [&](const std::string& path, bool in_place) {
           if (in_place) {
-            copy_in_place(copy, in, path, true);
+            copy_in_place(copy, in, path);
           } else {
             copy_into(copy, in, path);
           }
@@ -142,6 +139,8 @@ CopyResult copy_file(const std::string& source, const std::string& destination) 
     return copy_or_raise(copy);
   } catch (const Error& e) {
     return CopyResult{e.code(), std::string(e.what()) + " - " + *copy.blamed + copy.note};
+  } catch (const std::bad_alloc&) {
+    return CopyResult{kOutOfMemory, std::string(kOutOfMemory.message) + " - " + *copy.blamed};
   }
 }
 

@@ -46,9 +46,6 @@ int main(int argc, char** argv) {
   tk::platform::ignore_file_size_and_pipe_signals();
   // As in the deleter: whatever the parent did with SIGCHLD is not passed on.
   tk::platform::wait_for_children_as_usual();
-  // Interrupts are held back for the whole run: the copy is short, and finishing it is what
-  // keeps the destination whole and leaves no temporary file behind.
-  tk::platform::hold_back_interrupts();
   tk::tkcmd::ParsedCommand parsed =
       tk::tkcmd::parse_arguments(tk::platform::program_arguments(argc, argv));
   if (!parsed.command) {

@@ -293,21 +293,40 @@ TEST_F(Tkcmd, ReplacesTheDestinationByRenameNotByWritingIntoIt) {
             "status 0\nout: 1 file copied.\\n\nerr: \na 644 \"new\\n\"\nb 644 \"new\\n\"\n");
 }
 
-// A destination that is no regular file is written to, as a plain copy would, never replaced.
-TEST_F(Tkcmd, WritesIntoADestinationThatIsNoRegularFile) {
-  TempFolder base;
-  make(base, {file("a", "new\n")});
-  ASSERT_EQ(mkfifo(base.file("pipe").c_str(), 0644), 0);
-  // With a reader already there, the program's open for writing does not wait.
-  int reader = open(base.file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  RunResult run = run_tkcmd(base, {"/C", "copy a pipe"});
-  char bytes[16] = {};
-  ssize_t got = read(reader, bytes, sizeof bytes);
-  close(reader);
-  EXPECT_EQ(std::string(bytes, got > 0 ? got : 0), "new\n");
-  EXPECT_EQ(outcome(run, base),
-            "status 0\nout: 1 file copied.\\n\nerr: \na 644 \"new\\n\"\npipe 644 named pipe\n");
+// Only regular files are copied: a fifo that another program holds open, at either end, or a
+// device would keep the copy waiting, or feed it without end, while interrupts are held back.
+// Each is refused at once and nothing is written to it.
+TEST_F(Tkcmd, CopiesOnlyRegularFiles) {
+  struct KindCase {
+    const char* command;
+    std::string expected;
+  };
+  const std::vector<KindCase> cases = {
+      {"copy a pipe", "status 75\nout: \nerr: Path/File access error - pipe\\n\n"},
+      {"copy pipe b", "status 75\nout: \nerr: Path/File access error - pipe\\n\n"},
+      {"copy /dev/zero b", "status 75\nout: \nerr: Path/File access error - /dev/zero\\n\n"},
+      {"copy a zero", "status 75\nout: \nerr: Path/File access error - zero\\n\n"},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempFolder base;
+    make(base, {file("a", "new\n")});
+    ASSERT_EQ(mkfifo(base.file("pipe").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", base.file("zero").c_str()), 0);
+    // Both ends held open, so that neither open of the program would fail by itself.
+    int reader = open(base.file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    int writer = open(base.file("pipe").c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(writer, 0);
+    RunResult run = run_tkcmd(base, {"/C", c.command});
+    char bytes[16] = {};
+    ssize_t got = read(reader, bytes, sizeof bytes);
+    close(reader);
+    close(writer);
+    EXPECT_LE(got, 0);
+    EXPECT_EQ(outcome(run, base),
+              c.expected + "a 644 \"new\\n\"\npipe 644 named pipe\nzero -> /dev/zero\n");
+  }
 }
 
 TEST_F(Tkcmd, FileSizeLimitIsDiskFullAndLeavesTheOldDestinationWhole) {
@@ -339,6 +358,10 @@ TEST_F(Tkcmd, SystemFaultsAreReported) {
       // A write that writes nothing, again and again, is a full disk, not a loop for ever.
       {"a write of nothing", "write .tkcmd-* 1 zero",
        "status 61\nout: \nerr: Disk full - b\\n\n"
+       "a 644 \"new\\n\"\nb 644 \"old\\n\"\n"},
+      // The new bytes may not be on the disk: nothing is replaced, and no temporary file stays.
+      {"a flush of the new file that fails", "flush .tkcmd-* 1 EIO",
+       "status 57\nout: \nerr: Device I/O error - b\\n\n"
        "a 644 \"new\\n\"\nb 644 \"old\\n\"\n"},
       // The copy is in place, but the rename may not survive a power cut: that is told.
       {"a folder that cannot be opened for its flush", "open-folder . 1 EIO",

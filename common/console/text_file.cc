@@ -137,6 +137,8 @@ struct TextFiles::Channel {
   std::size_t position = 0;
   std::size_t length = 0;
   bool ended = false;
+  // The most bytes that are still to be read.
+  std::uint64_t unread_allowed = std::numeric_limits<std::uint64_t>::max();
   // How the latest line that read_line returned ended, and whether it had NULs.
   LineEnd last_end = LineEnd::kEndOfFile;
   bool dropped_nul = false;
@@ -212,18 +214,27 @@ bool TextFiles::open_if_found(const std::string& name, FileMode mode, int channe
   return open_channel(name, mode, channel, Opening::kIfFound);
 }
 
-bool TextFiles::open_regular(const std::string& name, int channel) {
-  return open_channel(name, FileMode::kInput, channel, Opening::kRegularOnly);
+void TextFiles::open_own(const std::string& name, FileMode mode, int channel) {
+  open_channel(name, mode, channel, Opening::kOwnFile);
+}
+
+bool TextFiles::open_regular(const std::string& name, int channel, std::uint64_t most_bytes) {
+  return open_channel(name, FileMode::kInput, channel, Opening::kRegularOnly, most_bytes);
 }
 
 // False where `opening` allows it: for a file that is not regular (kRegularOnly), or a missing
 // one (kIfFound); every other failure is raised.
-bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel, Opening opening) {
+bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel, Opening opening,
+                             std::uint64_t most_bytes) {
   if (channel < 1 || channel > kMaxChannel) throw Error(kBadFileNameOrNumber);
   if (channels_[channel] != nullptr) throw Error(kFileAlreadyOpen);
   // The system would see the name cut short at a NUL byte.
   if (name.find('\0') != std::string::npos) throw Error(kBadFileName);
 
+  if (opening == Opening::kOwnFile) {
+    std::optional<platform::FileStatus> status = platform::find_status(name);
+    if (status && status->kind != platform::FileKind::kRegular) throw Error(kPathFileAccessError);
+  }
   bool regular_or_new = true;
   if (mode != FileMode::kInput) {
     // Writing would empty or cut a file that another channel may be reading, so an open one is
@@ -261,20 +272,23 @@ bool TextFiles::open_channel(const std::string& name, FileMode mode, int channel
                                : platform::OpenFor::kWritingKept;
       break;
   }
+  platform::FileKinds kinds =
+      opening == Opening::kOwnFile ? platform::FileKinds::kRegularOnly : platform::FileKinds::kAny;
   auto file = std::make_unique<Channel>();
   if (opening == Opening::kIfFound) {
-    std::optional<platform::File> found =
-        platform::open_file_if_found(name, purpose, platform::OpenWait::kNever);
+    std::optional<platform::File> found = platform::open_file_if_found(name, purpose, kinds);
     if (!found) return false;
     file->file = std::move(*found);
   } else {
-    file->file = platform::open_file(name, purpose, platform::OpenWait::kNever);
+    file->file = platform::open_file(name, purpose, kinds);
   }
   platform::FileStatus status = platform::status_of(file->file);
   // The channel, and with it the file, is given up again.
-  if (opening == Opening::kRegularOnly && status.kind != platform::FileKind::kRegular) {
+  if (opening == Opening::kRegularOnly &&
+      (status.kind != platform::FileKind::kRegular || status.size > most_bytes)) {
     return false;
   }
+  file->unread_allowed = most_bytes;
   // Opening a folder for reading succeeds on this system; it is still not a text file.
   if (status.kind == platform::FileKind::kFolder) throw Error(kPathFileAccessError);
   if (mode == FileMode::kAppend) position_for_append(file->file, status);
@@ -368,7 +382,10 @@ bool TextFiles::refill(Channel& file) {
   }
   file.position = 0;
   file.length = 0;
-  file.length = platform::read_some(file.file, file.buffer.data(), file.buffer.size());
+  std::size_t wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(file.buffer.size(), file.unread_allowed));
+  file.length = wanted == 0 ? 0 : platform::read_some(file.file, file.buffer.data(), wanted);
+  file.unread_allowed -= file.length;
   return file.length > 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -53,10 +55,16 @@ class TextFiles {
   void open(const std::string& name, FileMode mode, int channel);
   /// Opens `name` as open does; false, with the channel left closed, where open would raise 53.
   bool open_if_found(const std::string& name, FileMode mode, int channel);
-  /// Opens `name` for reading as open does, but only when it reaches a regular file.
-  /// Through links or not. False, with the channel left closed, for anything else: a device or a
-  /// fifo may never end, or hold the reading for ever. The open does not wait.
-  bool open_regular(const std::string& name, int channel);
+  /// Opens `name` for reading as open does, but only when it reaches a regular file of at most
+  /// `most_bytes` bytes. Through links or not. False, with the channel left closed, for anything
+  /// else: a device or a fifo may never end, or hold the reading for ever. The open does not
+  /// wait, and no more than `most_bytes` are read even from a file that grows meanwhile.
+  bool open_regular(const std::string& name, int channel,
+                    std::uint64_t most_bytes = std::numeric_limits<std::uint64_t>::max());
+  /// Opens one of the program's own files of a fixed name as open does, but only a regular file:
+  /// anything else of that name (a fifo, a device) is refused with 75 before a byte is written
+  /// or read, as it could hold the program for ever, or feed it without end.
+  void open_own(const std::string& name, FileMode mode, int channel);
   /// Writes out pending text and closes the channel; closing a channel that is not open does
   /// nothing. Raises the numbered error when the pending text cannot be written.
   void close(int channel);
@@ -97,8 +105,9 @@ class TextFiles {
   Channel& input_channel(int channel);
   bool refill(Channel& file);
   /// Which files an open may answer with false instead of opening or raising.
-  enum class Opening { kAnyFile, kRegularOnly, kIfFound };
-  bool open_channel(const std::string& name, FileMode mode, int channel, Opening opening);
+  enum class Opening { kAnyFile, kRegularOnly, kIfFound, kOwnFile };
+  bool open_channel(const std::string& name, FileMode mode, int channel, Opening opening,
+                    std::uint64_t most_bytes = std::numeric_limits<std::uint64_t>::max());
   std::array<Channel*, kMaxChannel + 1> channels_{};
 };
 

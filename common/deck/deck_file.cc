@@ -180,7 +180,7 @@ std::optional<std::string> find_card_line(Console& console, const std::string& n
 int rewrite_without(Console& console, const std::string& name, std::string_view key,
                     std::string* written) {
   if (written != nullptr) written->clear();
-  console.files.open(std::string(kTemporaryDeckFile), FileMode::kOutput, kTemporaryChannel);
+  console.files.open_own(std::string(kTemporaryDeckFile), FileMode::kOutput, kTemporaryChannel);
   try {
     console.files.close(kDeckChannel);
     console.files.open(name, FileMode::kInput, kDeckChannel);

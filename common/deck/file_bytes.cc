@@ -13,7 +13,8 @@ namespace tk {
 std::optional<std::string> read_file_bytes(const std::string& name) {
   platform::File file;
   try {
-    file = platform::open_file(name, platform::OpenFor::kReading);
+    file =
+        platform::open_file(name, platform::OpenFor::kReading, platform::FileKinds::kRegularOnly);
   } catch (const Error& e) {
     if (platform::is_missing_file(e)) return std::nullopt;
     throw;
@@ -23,11 +24,9 @@ std::optional<std::string> read_file_bytes(const std::string& name) {
 
 bool file_holds(const std::string& name, std::string_view bytes) {
   try {
-    // Not waiting, so that a fifo in the name's place cannot hold the program at the open.
-    platform::File file =
-        platform::open_file(name, platform::OpenFor::kReading, platform::OpenWait::kNever);
     // Only a regular file is compared: a fifo or a device has no bytes to hold still.
-    if (platform::status_of(file).kind != platform::FileKind::kRegular) return false;
+    platform::File file =
+        platform::open_file(name, platform::OpenFor::kReading, platform::FileKinds::kRegularOnly);
     // Read to its end, so that a file longer than `bytes` is told apart.
     char buffer[4096];
     std::size_t done = 0;
@@ -45,14 +44,10 @@ bool file_holds(const std::string& name, std::string_view bytes) {
 
 void put_back_file(const std::string& name, const std::optional<std::string>& bytes) {
   if (!bytes) return platform::remove_file(name);
-  platform::File file = platform::open_file(name, platform::OpenFor::kWritingKept);
-  // A device or a pipe has no length to cut.
-  if (platform::status_of(file).kind == platform::FileKind::kRegular) {
-    Overwrite progress;
-    write_over(file, *bytes, progress);
-  } else {
-    platform::write_all(file, *bytes);
-  }
+  platform::File file =
+      platform::open_file(name, platform::OpenFor::kWritingKept, platform::FileKinds::kRegularOnly);
+  Overwrite progress;
+  write_over(file, *bytes, progress);
   file.close();
 }
 

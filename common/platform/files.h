@@ -69,6 +69,9 @@ File borrowed_file(NativeHandle handle);
 /// The first file the program opens then cannot take a stream's place and its output.
 void open_missing_standard_streams() noexcept;
 
+/// True when open_missing_standard_streams found `stream` closed: what goes there is lost.
+bool started_without(StandardStream stream) noexcept;
+
 /// What a file is opened for.
 enum class OpenFor {
   kReading,                // the file must exist
@@ -79,21 +82,26 @@ enum class OpenFor {
   kCreatingNew,            // created; nothing of that name may exist, not even a link
 };
 
-/// Whether an open may wait for the other end of a named pipe.
-enum class OpenWait {
-  kMayWait,
-  kNever,  // a pipe that nobody writes opens and reads as empty; one nobody reads is refused
+/// Which kinds of file an open takes.
+enum class FileKinds {
+  kAny,
+  kRegularOnly,  // anything else (a fifo, a device, a folder) is refused with 75
 };
 
-/// Opens `path`; raises the numbered error of a failure.
-/// Once open, reads and writes wait as usual whatever `wait` was; the file is not handed on to a
-/// program that this one starts.
-File open_file(const std::string& path, OpenFor purpose, OpenWait wait = OpenWait::kMayWait);
+/// Opens `path` without waiting; raises the numbered error of a failure.
+/// A fifo that nobody writes opens and reads as empty; one that nobody reads is refused. Once
+/// open, reads and writes wait as usual; the file is not handed on to a program that this one
+/// starts. Every open that writes keeps one rule, whatever the system's own settings: in a
+/// sticky folder that anyone may write, a link is followed only when it belongs to this user
+/// or to the folder's owner, a link there that points nowhere never makes a file, and a regular
+/// file or fifo there that belongs to another user is never written; each of these is refused
+/// with 70 before a byte changes. Anywhere else a link is followed as the system follows it.
+File open_file(const std::string& path, OpenFor purpose, FileKinds kinds = FileKinds::kAny);
 
 /// Opens `path` as open_file does, but gives nothing where no file has that name (error 53).
 /// Where a name is tested for a file, a free name is the usual answer, not an error.
 std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose,
-                                       OpenWait wait = OpenWait::kMayWait);
+                                       FileKinds kinds = FileKinds::kAny);
 
 /// Reads what the file has ready, at most `size` bytes: 0 only at its end.
 /// An interrupted call is made again, and a stream that whoever shares it left non-blocking is
@@ -185,11 +193,11 @@ std::string folder_of(const std::string& path);
 std::string last_part(const std::string& path);
 
 /// Follows symbolic links from `path` to the name that a write through it reaches.
-/// Each link is read relative to its own folder. The file reached may not exist yet (a link that
-/// points nowhere makes its target when written through). Raises the error of a link that cannot be
-/// read, 64 for one too long or too many links in a row, 53 for an empty one, and 70 for another
-/// user's link in a sticky folder that anyone may write: only links of this user or of the
-/// folder's owner are followed there.
+/// Each link is read relative to its own folder, but a link of /proc, which stands for an open
+/// file, is left for the system to follow. The file reached may not exist yet (a link that
+/// points nowhere makes its target when written through). Raises the error of a link that cannot
+/// be read, 64 for one too long or too many links in a row, 53 for an empty one, and 70 where the
+/// rule of open_file for sticky folders that anyone may write refuses the link.
 std::string follow_links(std::string path);
 
 /// Raises the numbered error when the program may not write to the existing file `path`.

@@ -104,6 +104,25 @@ File standard_stream(StandardStream stream) {
   return File();
 }
 
+namespace {
+
+// The standard streams that the program was started without, by descriptor.
+bool missing_streams[3] = {false, false, false};
+
+}  // namespace
+
+bool started_without(StandardStream stream) noexcept {
+  switch (stream) {
+    case StandardStream::kInput:
+      return missing_streams[STDIN_FILENO];
+    case StandardStream::kOutput:
+      return missing_streams[STDOUT_FILENO];
+    case StandardStream::kError:
+      return missing_streams[STDERR_FILENO];
+  }
+  return false;
+}
+
 void open_missing_standard_streams() noexcept {
   // One poll tells which of the three are closed: a closed one is reported as not valid.
   pollfd streams[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
@@ -115,6 +134,7 @@ void open_missing_standard_streams() noexcept {
     bool closed = ready < 0 ? ::fcntl(fd, F_GETFD) == -1 && errno == EBADF
                             : (streams[fd].revents & POLLNVAL) != 0;
     if (!closed) continue;
+    missing_streams[fd] = true;
     int opened = ::open("/dev/null", O_RDWR);
     if (opened >= 0 && opened != fd) {
       ::dup2(opened, fd);
@@ -125,37 +145,105 @@ void open_missing_standard_streams() noexcept {
 
 namespace {
 
+bool writes(OpenFor purpose) {
+  return purpose != OpenFor::kReading;
+}
+
+// True when `path` stands in a sticky folder that anyone may write, such as /tmp; the
+// folder's owner is then put in `owner`.
+bool in_shared_folder(const std::string& path, uid_t& owner) {
+  struct stat folder;
+  if (::stat(folder_of(path).c_str(), &folder) != 0) return false;
+  owner = folder.st_uid;
+  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+}
+
+// True when a link or a file that `owner` owns in the folder of `path` may be trusted: the
+// system's protection of links, fifos and regular files in shared folders (fs.protected_*),
+// applied whatever those settings say. Anyone else's file there may have been planted to aim
+// a write at our files, or to be handed our bytes.
+bool trusted_owner(const std::string& path, uid_t owner) {
+  if (owner == ::geteuid()) return true;
+  uid_t folder_owner = 0;
+  return !in_shared_folder(path, folder_owner) || owner == folder_owner;
+}
+
+// Follows the links from `path` as follow_links does; `shared` is set when one of them stands
+// in a shared folder.
+std::string follow_links_by_rule(std::string path, bool& shared);
+
+// Refuses, before anything is written, an open file that the rule of shared folders keeps
+// from being written (`guarded`: it stands in one), and one of a kind that `kinds` does not
+// take; true for a regular file.
+bool check_opened(const File& file, const std::string& reached, bool guarded, FileKinds kinds) {
+  struct stat st;
+  if (::fstat(descriptor(file), &st) != 0) fail(file);
+  if (kinds == FileKinds::kRegularOnly && !S_ISREG(st.st_mode)) {
+    throw Error(kPathFileAccessError, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  }
+  bool kept = S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
+  if (guarded && kept && !trusted_owner(reached, st.st_uid)) {
+    throw_system_error(EACCES, file.name());
+  }
+  return S_ISREG(st.st_mode);
+}
+
 // Opens `path`; a missing file is raised as 53 when `raise_missing` says so, and gives nothing
 // otherwise.
-std::optional<File> open_path(const std::string& path, OpenFor purpose, OpenWait wait,
+std::optional<File> open_path(const std::string& path, OpenFor purpose, FileKinds kinds,
                               bool raise_missing) {
-  int flags = open_flags(purpose) | O_CLOEXEC;
-  if (wait == OpenWait::kNever) flags |= O_NONBLOCK;
+  int flags = open_flags(purpose) | O_CLOEXEC | O_NONBLOCK;
+  std::string reached = path;
+  bool empties = (flags & O_TRUNC) != 0;
+  bool guarded = false;
+  if (writes(purpose)) {
+    bool shared = false;
+    std::string followed =
+        purpose == OpenFor::kCreatingNew ? path : follow_links_by_rule(path, shared);
+    uid_t folder_owner = 0;
+    // Where a shared folder is on the way, the links are followed here, by the rule, and the
+    // open follows none: a link put in the name's place meanwhile fails it. Elsewhere the
+    // system follows them, as only it can follow the links of /proc that stand for open files.
+    if (shared || in_shared_folder(followed, folder_owner)) {
+      reached = followed;
+      guarded = true;
+      flags |= O_NOFOLLOW;
+    }
+    // The file is emptied only once it is known that it may be.
+    flags &= ~O_TRUNC;
+  }
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, 0666);
+    fd = ::open(reached.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int system_errno = errno;
+    struct stat st;
+    if (system_errno == ELOOP && guarded && ::lstat(reached.c_str(), &st) == 0 &&
+        S_ISLNK(st.st_mode) && purpose != OpenFor::kCreatingNew) {
+      system_errno = EACCES;
+    }
     int code = error_code_for_errno(system_errno, path);
     if (code == kFileNotFound && !raise_missing) return std::nullopt;
     throw Error(code, system_errno);
   }
   File file(fd, path);
+  bool regular = check_opened(file, reached, guarded, kinds);
+  if (empties && regular) truncate_to(file, 0);
   // The status flags are those it was opened with: F_SETFL leaves the access mode, and ignores
   // the flags that only act at the open.
-  if (wait == OpenWait::kNever && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) fail(file);
+  if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) fail(file);
   return file;
 }
 
 }  // namespace
 
-File open_file(const std::string& path, OpenFor purpose, OpenWait wait) {
-  return std::move(*open_path(path, purpose, wait, true));
+File open_file(const std::string& path, OpenFor purpose, FileKinds kinds) {
+  return std::move(*open_path(path, purpose, kinds, true));
 }
 
-std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose, OpenWait wait) {
-  return open_path(path, purpose, wait, false);
+std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose, FileKinds kinds) {
+  return open_path(path, purpose, kinds, false);
 }
 
 std::size_t read_some(const File& file, char* buffer, std::size_t size) {
@@ -254,29 +342,33 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-namespace {
-
-// The rule of the system's protection of links in shared folders (fs.protected_symlinks),
-// applied whatever that setting says, since follow_links reads links itself: in a sticky
-// folder that anyone may write, a link is followed only when it belongs to this user or to the
-// folder's owner. Anyone else's link there may have been planted to aim a write at our files.
-bool may_follow(const std::string& link, const struct stat& link_stat) {
-  if (link_stat.st_uid == ::geteuid()) return true;
-  struct stat folder;
-  if (::stat(folder_of(link).c_str(), &folder) != 0) return false;
-  bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return !shared || link_stat.st_uid == folder.st_uid;
+std::string follow_links(std::string path) {
+  bool shared = false;
+  return follow_links_by_rule(std::move(path), shared);
 }
 
-}  // namespace
+namespace {
 
-std::string follow_links(std::string path) {
+std::string follow_links_by_rule(std::string path, bool& shared) {
   // The same limit of links in a row as the system's own lookups.
   constexpr int kMaxLinks = 40;
+  // The last link followed, when it stands in a shared folder.
+  std::string shared_link;
   for (int links = 0; links <= kMaxLinks; ++links) {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    if (!may_follow(path, st)) throw_system_error(EACCES, path);
+    if (::lstat(path.c_str(), &st) != 0) {
+      // Whoever planted a link there that points nowhere would choose where a new file is made.
+      if (errno == ENOENT && !shared_link.empty()) throw_system_error(EACCES, shared_link);
+      return path;
+    }
+    if (!S_ISLNK(st.st_mode)) return path;
+    if (!trusted_owner(path, st.st_uid)) throw_system_error(EACCES, path);
+    // A link of /proc stands for an open file (/dev/stdout leads to one): its text may name a
+    // pipe or a file since removed, and only the system can follow it.
+    if (path.rfind("/proc/", 0) == 0) return path;
+    uid_t folder_owner = 0;
+    shared_link = in_shared_folder(path, folder_owner) ? path : std::string();
+    if (!shared_link.empty()) shared = true;
     std::vector<char> target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
     ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) throw_system_error(errno, path);
@@ -287,6 +379,8 @@ std::string follow_links(std::string path) {
   }
   throw_system_error(ELOOP, path);
 }
+
+}  // namespace
 
 void check_writable(const std::string& path) {
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) throw_system_error(errno, path);

@@ -4,6 +4,7 @@
 
 #include "common/platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,32 @@ TEST(FilesTest, FollowLinksEndsAtTheNameAWriteReaches) {
 
 // Every failure comes back as the numbered error with the system's errno kept: a full disk while
 // writing, and a missing file told from a missing folder while opening.
+// A link of /proc stands for an open file, whatever its text says (a pipe, a removed file):
+// a write through it reaches that file, and never makes one under the text's name, not even
+// in a shared folder, where the links on the way are otherwise followed by their text.
+TEST(FilesTest, WritesThroughTheLinksOfProcReachTheOpenFile) {
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.path().c_str(), 01777), 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  folder.write("removed", "old");
+  int removed = ::open(folder.file("removed").c_str(), O_RDWR);
+  ASSERT_GE(removed, 0);
+  ASSERT_EQ(unlink(folder.file("removed").c_str()), 0);
+  for (int fd : {ends[1], removed}) {
+    File file = open_file("/proc/self/fd/" + std::to_string(fd), OpenFor::kWritingEmptied);
+    write_all(file, "new");
+    file.close();
+  }
+  char bytes[8] = {};
+  EXPECT_EQ(::read(ends[0], bytes, sizeof bytes), 3);
+  EXPECT_EQ(std::string(bytes, 3), "new");
+  EXPECT_EQ(::pread(removed, bytes, sizeof bytes, 0), 3);
+  EXPECT_EQ(std::string(bytes, 3), "new");
+  EXPECT_FALSE(folder.exists("removed (deleted)"));
+  for (int fd : {ends[0], ends[1], removed}) ::close(fd);
+}
+
 TEST(FilesTest, FailuresAreNumberedErrorsWithTheirErrno) {
   TempFolder folder;
   struct Case {

@@ -212,10 +212,34 @@ File standard_stream(StandardStream stream) {
   return File(native(GetStdHandle(which)), "", true);
 }
 
+namespace {
+
+// The standard streams that the program was started without: input, output, error.
+bool missing_streams[3] = {false, false, false};
+
+}  // namespace
+
+bool started_without(StandardStream stream) noexcept {
+  switch (stream) {
+    case StandardStream::kInput:
+      return missing_streams[0];
+    case StandardStream::kOutput:
+      return missing_streams[1];
+    case StandardStream::kError:
+      return missing_streams[2];
+  }
+  return false;
+}
+
 void open_missing_standard_streams() noexcept {
+  int index = 0;
   for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     HANDLE handle = GetStdHandle(which);
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+      ++index;
+      continue;
+    }
+    missing_streams[index++] = true;
     HANDLE null_device = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                                      OPEN_EXISTING, 0, nullptr);
     if (null_device != INVALID_HANDLE_VALUE) SetStdHandle(which, null_device);
@@ -226,7 +250,8 @@ namespace {
 
 // Opens `path`; a missing file is raised as 53 when `raise_missing` says so, and gives nothing
 // otherwise.
-std::optional<File> open_path(const std::string& path, OpenFor purpose, bool raise_missing) {
+std::optional<File> open_path(const std::string& path, OpenFor purpose, FileKinds kinds,
+                              bool raise_missing) {
   DWORD access = GENERIC_READ;
   DWORD disposition = OPEN_EXISTING;
   bool empty_it = false;
@@ -266,19 +291,20 @@ std::optional<File> open_path(const std::string& path, OpenFor purpose, bool rai
     fail_open(path);
   }
   File file(native(handle), path);
+  // A device or a pipe is let go before anything is written to it.
+  if (kinds == FileKinds::kRegularOnly && !is_disk_file(handle)) throw Error(kPathFileAccessError);
   if (empty_it && is_disk_file(handle)) truncate_to(file, 0);
   return file;
 }
 
 }  // namespace
 
-File open_file(const std::string& path, OpenFor purpose, OpenWait /*wait*/) {
-  return std::move(*open_path(path, purpose, true));
+File open_file(const std::string& path, OpenFor purpose, FileKinds kinds) {
+  return std::move(*open_path(path, purpose, kinds, true));
 }
 
-std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose,
-                                       OpenWait /*wait*/) {
-  return open_path(path, purpose, false);
+std::optional<File> open_file_if_found(const std::string& path, OpenFor purpose, FileKinds kinds) {
+  return open_path(path, purpose, kinds, false);
 }
 
 std::size_t read_some(const File& file, char* buffer, std::size_t size) {

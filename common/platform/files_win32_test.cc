@@ -79,6 +79,25 @@ TEST(WindowsFiles, FailuresKeepTheSystemsCode) {
   }
 }
 
+// A name of 255 characters, the most that a file system of Windows takes, opens; one more is
+// refused with 64 before the system is asked, wherever the long name stands in the path.
+TEST(WindowsFiles, NamesOfUpTo255CharactersOpen) {
+  TempFolder folder;
+  const std::string longest(255, 'n');
+  open_file(folder.file(longest), OpenFor::kWritingEmptied).close();
+  EXPECT_EQ(find_status(folder.file(longest))->kind, FileKind::kRegular);
+  for (const std::string& path :
+       {folder.file(longest + "n"), folder.file(longest + "n\\inner.dek")}) {
+    try {
+      open_file(path, OpenFor::kWritingEmptied);
+      ADD_FAILURE() << path.size() << " characters: nothing raised";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), kBadFileName);
+      EXPECT_EQ(e.system_code(), ERROR_FILENAME_EXCED_RANGE);
+    }
+  }
+}
+
 // A file is the same file under every name: the volume's serial number and the file's index on
 // it, never the C runtime's st_ino, which is 0 for every file.
 TEST(WindowsFiles, IdentityIsTheVolumeAndTheFileIndex) {

@@ -15,9 +15,18 @@ void ignore_file_size_and_pipe_signals() noexcept;
 /// starts: the deleter would take every copy by its command interpreter for a failed one.
 void wait_for_children_as_usual() noexcept;
 
-/// Holds back Ctrl-C and the quit, terminate and hang-up signals for the whole run.
-/// A held-back one is dropped when the program ends.
-void hold_back_interrupts() noexcept;
+/// Holds back Ctrl-C and the quit, terminate and hang-up signals while it lives. Only for work
+/// that cannot wait on anything outside the program: held back, an interrupt could never end a
+/// program that hangs.
+class InterruptsHeldBack {
+ public:
+  /// Holds them back from now on.
+  InterruptsHeldBack() noexcept;
+  /// Lets them through again; one that came meanwhile then takes effect.
+  ~InterruptsHeldBack();
+  InterruptsHeldBack(const InterruptsHeldBack&) = delete;
+  InterruptsHeldBack& operator=(const InterruptsHeldBack&) = delete;
+};
 
 }  // namespace tk::platform
 

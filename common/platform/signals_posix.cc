@@ -26,11 +26,25 @@ void wait_for_children_as_usual() noexcept {
   signal(SIGCHLD, SIG_DFL);
 }
 
-void hold_back_interrupts() noexcept {
+namespace {
+
+sigset_t interrupts() {
   sigset_t set;
   sigemptyset(&set);
   for (int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&set, number);
+  return set;
+}
+
+}  // namespace
+
+InterruptsHeldBack::InterruptsHeldBack() noexcept {
+  sigset_t set = interrupts();
   sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+InterruptsHeldBack::~InterruptsHeldBack() {
+  sigset_t set = interrupts();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 }  // namespace tk::platform

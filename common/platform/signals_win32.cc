@@ -13,9 +13,13 @@ void wait_for_children_as_usual() noexcept {
   // A Windows program waits for the programs it starts whatever its parent did.
 }
 
-void hold_back_interrupts() noexcept {
-  // Ctrl-C and Ctrl-Break at the console are ignored for the whole run.
+InterruptsHeldBack::InterruptsHeldBack() noexcept {
+  // Ctrl-C at the console is ignored meanwhile; Ctrl-Break and a closed console cannot be.
   SetConsoleCtrlHandler(nullptr, TRUE);
+}
+
+InterruptsHeldBack::~InterruptsHeldBack() {
+  SetConsoleCtrlHandler(nullptr, FALSE);
 }
 
 }  // namespace tk::platform
