@@ -186,6 +186,10 @@ void Players::whole_game() {
   RunResult audit_b = deliver(a_, move(b_, {"audit"}));
   EXPECT_NE(audit_b.output.find("the audit passes"), std::string::npos);
   expect_same_public_files();
+  EXPECT_NE(
+      seal(a_, {"show", kDeck})
+          .output.find("Both audits are read: " + std::string(kDeck) + " holds the whole deck.\n"),
+      std::string::npos);
   std::vector<std::string> whole = card_lines(a_.read(kDeck));
   ASSERT_EQ(whole.size(), 162u);
   for (const std::string& line : hand_a) {

@@ -45,7 +45,7 @@ SealerRun command_prove(const Invocation& invocation);
 SealerRun command_audit(const Invocation& invocation);
 std::string sealed_next_step(const std::string& deck, const PlayerState& state);
 std::string sealed_taken_text(const Block& block, const PlayerState& state);
-std::string sealed_listing(const PlayerState& state);
+std::string sealed_listing(const std::string& deck, const PlayerState& state);
 std::string sealed_files_report(const std::string& deck, const PlayerState& state, int& status);
 
 std::string usage_lines() {
@@ -561,7 +561,7 @@ SealerRun command_show(const Invocation& invocation) {
   int deck_status = kDone;
   run.output += number_report(deck, *state, deck_status);
   if (state->kind == Kind::kSealed) {
-    run.output += sealed_listing(*state);
+    run.output += sealed_listing(deck, *state);
     run.output += sealed_files_report(deck, *state, deck_status);
   }
   run.status = deck_status;
@@ -645,7 +645,7 @@ std::string sealed_files_report(const std::string& deck, const PlayerState& stat
   return {};
 }
 
-std::string sealed_listing(const PlayerState& state) {
+std::string sealed_listing(const std::string& deck, const PlayerState& state) {
   if (!deck_sealed(state)) {
     return "The deck is not sealed yet: both shuffles come first.\n";
   }
@@ -680,8 +680,7 @@ std::string sealed_listing(const PlayerState& state) {
                    return record.proven && record.mine == 0 && record.theirs == 0;
                  })));
   }
-  if (deck_known(state))
-    text += "Both audits are read: " + std::string("DECK holds the whole deck.\n");
+  if (deck_known(state)) text += "Both audits are read: " + deck + " holds the whole deck.\n";
   return text;
 }
 
@@ -708,7 +707,7 @@ std::string sealed_next_step(const std::string& deck, const PlayerState& state) 
            other + ".\n";
   }
   if (deck_known(state)) {
-    return "The game is audited on your side: DECK holds the whole deck.\n";
+    return "The game is audited on your side: " + deck + " holds the whole deck.\n";
   }
   if (state.audit_read && !state.audit_sent) {
     return "Player " + std::string(1, other_letter(state.letter)) +

@@ -2,8 +2,9 @@
 # Checks the players' texts as they ship: TKPBEM.TXT (the manual that the generator's banner
 # names) and the Windows zip's README.TXT are plain ASCII with CR LF line ends, at most 80
 # columns; every step of the README's game guide stands in TKPBEM.TXT under its number and
-# title, with each command, name and value that the README's step gives; and `cmake --install`
-# puts the manual beside the README.
+# title, with each command, name and value that the README's step gives; each tkdkseal command
+# line of the manual's joint seed section is one that `tkdkseal --help` gives; and
+# `cmake --install` puts the manual beside the README.
 # Usage: manual_test.sh SOURCE_FOLDER BUILD_FOLDER
 set -u
 source="$1"
@@ -72,6 +73,34 @@ if [ -s "$scratch/missing" ]; then
 fi
 
 grep -q -F '[TKPBEM.TXT](TKPBEM.TXT)' "$source/README.md" || fail "the README does not point to TKPBEM.TXT"
+
+# Each tkdkseal command line that the listed sections of the manual show (an indented line that
+# begins with the program's name, a remark in parentheses after it) is one of the program's
+# usage lines: a command that `tkdkseal --help` names, with as many arguments as it takes.
+"$build/bin/tkdkseal" --help >"$scratch/help" 2>&1 || fail "tkdkseal --help"
+awk '/^(Usage|   or): tkdkseal [a-z]/ { print $3, NF - 3, ($NF ~ /\.\.\.$/) }' "$scratch/help" \
+  >"$scratch/usage"
+[ "$(wc -l <"$scratch/usage")" -ge 5 ] || fail "tkdkseal --help gives fewer than five commands"
+for title in "A Number Neither Player Chooses" "A Sealed Game"; do
+  awk -v title="$title" '/^[0-9]+\. / { inside = (substr($0, index($0, " ") + 1) == title); next }
+                         inside' "$scratch/manual" >"$scratch/section"
+  [ -s "$scratch/section" ] || fail "TKPBEM.TXT has no section \"$title\""
+  grep '^  *tkdkseal ' "$scratch/section" | sed 's/  *(.*//' |
+    awk -v title="$title" -v usage="$scratch/usage" '
+      BEGIN { while ((getline line < usage) > 0) { split(line, f, " "); takes[f[1]] = f[2]
+                                                    more[f[1]] = f[3] } }
+      { given = NF - 2
+        if (!($2 in takes)) reason = "tkdkseal --help names no command " $2
+        else if (given < takes[$2] || (given > takes[$2] && !more[$2]))
+          reason = "tkdkseal " $2 " takes " takes[$2] (more[$2] ? " or more" : "") " argument" \
+                   (takes[$2] == 1 && !more[$2] ? "" : "s")
+        else next
+        printf "FAILED: \"%s\" in the section \"%s\" of TKPBEM.TXT: %s\n", $0, title, reason
+        bad = 1 }
+      END { exit bad }' || failures=$((failures + 1))
+  [ "$(grep -c '^  *tkdkseal ' "$scratch/section")" -ge 5 ] ||
+    fail "the section \"$title\" of TKPBEM.TXT shows fewer than five tkdkseal commands"
+done
 
 # The installed tree holds the manual, byte for byte.
 if DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1; then
