@@ -167,6 +167,18 @@ void Players::whole_game() {
   a_.write(kDeck, public_text.substr(0, public_text.size() / 2));
   seal(a_, {"show", kDeck});
   EXPECT_EQ(a_.read(kDeck), public_text);
+  // The deleter takes the public file as it takes any deck file; the state puts the card back.
+  const std::string removed = card_lines(public_text).front();
+  RunOptions deleting;
+  deleting.unset = {"COMSPEC"};
+  RunResult deleted = tk::testing::run_program(
+      "tkdkdel", a_.path(), std::string(kDeck) + "\n" + removed.substr(0, 3) + "\ny\nq\n",
+      deleting);
+  EXPECT_EQ(deleted.status, 0) << deleted.output << deleted.error_output;
+  EXPECT_EQ(card_lines(a_.read(kDeck)).size(), 2u);
+  EXPECT_EQ(a_.read(kDeck).find(removed), std::string::npos);
+  seal(a_, {"show", kDeck});
+  EXPECT_EQ(a_.read(kDeck), public_text);
   RunResult shown = seal(b_, {"show", kDeck});
   EXPECT_NE(shown.output.find("Still sealed: 201-205,214-362.\n"), std::string::npos);
   deliver(a_, move(b_, {"play", "207"}));
