@@ -18,19 +18,13 @@
 namespace tk::sealer {
 namespace {
 
+using testing::bytes32;
 using testing::published_player;
 using testing::vector_block;
 using testing::vector_bytes;
 using testing::vector_text;
 
 constexpr std::string_view kSection = "joint seed";
-
-Bytes32 bytes32(const Bytes& bytes) {
-  Bytes32 out{};
-  EXPECT_EQ(bytes.size(), out.size());
-  std::copy_n(bytes.begin(), std::min(bytes.size(), out.size()), out.begin());
-  return out;
-}
 
 Block block_of(const std::string& text) {
   std::vector<ReadItem> items = read_blocks(text);

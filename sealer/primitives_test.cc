@@ -10,21 +10,9 @@
 namespace tk::sealer {
 namespace {
 
+using testing::bytes32;
+using testing::bytes64;
 using testing::vector_bytes;
-
-Bytes32 bytes32(const Bytes& bytes) {
-  Bytes32 out{};
-  EXPECT_EQ(bytes.size(), out.size());
-  std::copy_n(bytes.begin(), std::min(bytes.size(), out.size()), out.begin());
-  return out;
-}
-
-Bytes64 bytes64(const Bytes& bytes) {
-  Bytes64 out{};
-  EXPECT_EQ(bytes.size(), out.size());
-  std::copy_n(bytes.begin(), std::min(bytes.size(), out.size()), out.begin());
-  return out;
-}
 
 TEST(Primitives, DeriveEachPlayersValuesFromTheSeed) {
   for (const char* player : {"A", "B"}) {

@@ -13,16 +13,10 @@
 namespace tk::sealer {
 namespace {
 
+using testing::bytes32;
 using testing::vector_body;
 using testing::vector_bytes;
 using testing::vector_text;
-
-Bytes32 bytes32(const Bytes& bytes) {
-  Bytes32 out{};
-  EXPECT_EQ(bytes.size(), out.size());
-  std::copy_n(bytes.begin(), std::min(bytes.size(), out.size()), out.begin());
-  return out;
-}
 
 GameId vector_game_id() {
   Bytes bytes = vector_bytes("inputs", "game_id");

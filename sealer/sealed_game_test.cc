@@ -15,15 +15,9 @@
 namespace tk::sealer {
 namespace {
 
+using testing::bytes32;
 using testing::vector_body;
 using testing::vector_bytes;
-
-Bytes32 bytes32(const Bytes& bytes) {
-  Bytes32 out{};
-  EXPECT_EQ(bytes.size(), out.size());
-  std::copy_n(bytes.begin(), std::min(bytes.size(), out.size()), out.begin());
-  return out;
-}
 
 using Take = Code (*)(PlayerState&, const Block&);
 

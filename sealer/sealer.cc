@@ -318,6 +318,27 @@ SealerRun command_new(const Invocation& invocation) {
   return run;
 }
 
+// Writes the block `text`, already kept in the state as block `seq`, to OUT and says what the
+// player does next; a block that could not be written is told with the resend that writes it
+// again, and the run can no longer be done (false).
+bool hand_over_block(const std::string& deck, const std::string& out, const std::string& text,
+                     const std::string& seq, const PlayerState& state, SealerRun& run) {
+  try {
+    write_out(out, text, run);
+  } catch (const Error& error) {
+    run.output += file_problem(out, "written", error) + "Write the block again with " +
+                  std::string(kProgram) + " resend " + deck + " " + seq + " OUT.\n";
+    run.status = kCannotDo;
+    return false;
+  }
+  std::string* report = out == kStandardStream ? &run.error_output : &run.output;
+  if (out != kStandardStream) {
+    *report += out + " holds it: mail it to " + player_name(other_letter(state.letter)) + ".\n";
+  }
+  *report += next_step(deck, state);
+  return true;
+}
+
 SealerRun command_seed(const Invocation& invocation) {
   const std::string& deck = invocation.arguments[0];
   const std::string& out = invocation.arguments[1];
@@ -347,18 +368,7 @@ SealerRun command_seed(const Invocation& invocation) {
   run.status = kDone;
   run.output = "Your " + std::string(type_name(*type)) + " is block " + seq + ", kept in " +
                state_path(deck) + ".\n";
-  try {
-    write_out(out, text, run);
-  } catch (const Error& error) {
-    run.output += file_problem(out, "written", error) + "Write the block again with " +
-                  std::string(kProgram) + " resend " + deck + " " + seq + " OUT.\n";
-    run.status = kCannotDo;
-    return run;
-  }
-  std::string* report = out == kStandardStream ? &run.error_output : &run.output;
-  if (out != kStandardStream)
-    *report += out + " holds it: mail it to " + player_name(other_letter(state->letter)) + ".\n";
-  *report += next_step(deck, *state);
+  hand_over_block(deck, out, text, seq, *state, run);
   return run;
 }
 
@@ -850,20 +860,7 @@ SealerRun sealed_move(const Invocation& invocation, Move move) {
   run.output = "Your " + what + " is block " + seq + ", kept in " + state_path(deck) + ".\n";
   int files_status = kDone;
   run.output += sealed_files_report(deck, *state, files_status);
-  try {
-    write_out(out, text, run);
-  } catch (const Error& error) {
-    run.output += file_problem(out, "written", error) + "Write the block again with " +
-                  std::string(kProgram) + " resend " + deck + " " + seq + " OUT.\n";
-    run.status = kCannotDo;
-    return run;
-  }
-  std::string* report = out == kStandardStream ? &run.error_output : &run.output;
-  if (out != kStandardStream) {
-    *report += out + " holds it: mail it to " + player_name(other_letter(state->letter)) + ".\n";
-  }
-  *report += next_step(deck, *state);
-  run.status = files_status;
+  if (hand_over_block(deck, out, text, seq, *state, run)) run.status = files_status;
   return run;
 }
 

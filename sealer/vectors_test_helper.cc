@@ -3,7 +3,9 @@
 #include "sealer/vectors_test_helper.h"
 
 #include <gtest/gtest.h>
+
 #include <sodium.h>
+#include <algorithm>
 
 #include <fstream>
 #include <sstream>
@@ -110,6 +112,27 @@ PlayerState published_player(char letter) {
     std::copy_n(game.begin(), std::min(game.size(), state.game->size()), state.game->begin());
   }
   return state;
+}
+
+namespace {
+
+// The bytes of `bytes` in a fixed-size array, which the test expects to be as long.
+template <typename Array>
+Array fixed_bytes(const Bytes& bytes) {
+  Array out{};
+  EXPECT_EQ(bytes.size(), out.size());
+  std::copy_n(bytes.begin(), std::min(bytes.size(), out.size()), out.begin());
+  return out;
+}
+
+}  // namespace
+
+Bytes32 bytes32(const Bytes& bytes) {
+  return fixed_bytes<Bytes32>(bytes);
+}
+
+Bytes64 bytes64(const Bytes& bytes) {
+  return fixed_bytes<Bytes64>(bytes);
 }
 
 }  // namespace tk::sealer::testing

@@ -33,6 +33,12 @@ PlayerState published_player(char letter);
 /// The body of the block in the section: its base64 lines decoded.
 Bytes vector_body(std::string_view section);
 
+/// The 32 bytes of a vector value; fails the test when it has another length.
+Bytes32 bytes32(const Bytes& bytes);
+
+/// The 64 bytes of a vector value; fails the test when it has another length.
+Bytes64 bytes64(const Bytes& bytes);
+
 }  // namespace tk::sealer::testing
 
 #endif  // TK_SEALER_VECTORS_TEST_HELPER_H_
