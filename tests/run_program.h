@@ -139,25 +139,33 @@ class RunningProgram {
 };
 
 #ifndef _WIN32
-/// Lowers this process's file size limit while it lives; a program started meanwhile inherits
-/// it and finds a write past it fail as a full disk.
-class FileSizeLimit {
+/// Lowers this process's soft limit on `kResource` while it lives; a program started meanwhile
+/// inherits it.
+template <auto kResource>
+class LoweredLimit {
  public:
-  /// Lowers the limit to `bytes`.
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
+  /// Lowers the limit to `value`.
+  explicit LoweredLimit(rlim_t value) {
+    getrlimit(kResource, &saved_);
     rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    lowered.rlim_cur = value;
+    EXPECT_EQ(setrlimit(kResource, &lowered), 0);
   }
   /// Gives the limit back.
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~LoweredLimit() { setrlimit(kResource, &saved_); }
+  LoweredLimit(const LoweredLimit&) = delete;
+  LoweredLimit& operator=(const LoweredLimit&) = delete;
 
  private:
   rlimit saved_{};
 };
+
+/// A lowered file size limit: the program finds a write past it fail as a full disk.
+using FileSizeLimit = LoweredLimit<RLIMIT_FSIZE>;
+
+/// A lowered limit on the memory that a program started meanwhile may take; the test itself
+/// takes little.
+using MemoryLimit = LoweredLimit<RLIMIT_AS>;
 
 /// A group of the user's besides the one new files get, or nothing when there is none.
 // As root, kUnprivilegedId.

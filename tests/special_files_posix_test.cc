@@ -167,23 +167,6 @@ TEST(SpecialFiles, DeleterRefusesALogThatIsNoRegularFile) {
   }
 }
 
-// Lowers the memory that a program started meanwhile may take; this process takes little.
-class MemoryLimit {
- public:
-  explicit MemoryLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_AS, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    EXPECT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
-  }
-  ~MemoryLimit() { setrlimit(RLIMIT_AS, &saved_); }
-  MemoryLimit(const MemoryLimit&) = delete;
-  MemoryLimit& operator=(const MemoryLimit&) = delete;
-
- private:
-  rlimit saved_{};
-};
-
 // The log is swapped while the deleter asks for the confirmation, which then reads it to put
 // it back after a failure: a fifo or a device is refused with 75 without a wait, and a log too
 // large for the memory the deleter has is the numbered error 7. The deck file stays as it was.
