@@ -32,17 +32,6 @@ constexpr std::size_t kReportWidth = 72;
 // A mail is text of some kilobytes; a sealed game's largest, with slot proofs, some megabytes.
 constexpr std::uint64_t kLargestMail = 64u << 20;
 
-SealerRun command_new(const Invocation& invocation);
-SealerRun command_seed(const Invocation& invocation);
-SealerRun command_read(const Invocation& invocation);
-SealerRun command_resend(const Invocation& invocation);
-SealerRun command_show(const Invocation& invocation);
-SealerRun command_shuffle(const Invocation& invocation);
-SealerRun command_deal(const Invocation& invocation);
-SealerRun command_reveal(const Invocation& invocation);
-SealerRun command_play(const Invocation& invocation);
-SealerRun command_prove(const Invocation& invocation);
-SealerRun command_audit(const Invocation& invocation);
 std::string sealed_next_step(const std::string& deck, const PlayerState& state);
 std::string sealed_taken_text(const Block& block, const PlayerState& state);
 std::string sealed_listing(const std::string& deck, const PlayerState& state);
@@ -864,23 +853,10 @@ SealerRun sealed_move(const Invocation& invocation, Move move) {
   return run;
 }
 
-SealerRun command_shuffle(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kShuffle);
-}
-SealerRun command_deal(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kDeal);
-}
-SealerRun command_reveal(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kReveal);
-}
-SealerRun command_play(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kPlay);
-}
-SealerRun command_prove(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kProve);
-}
-SealerRun command_audit(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kAudit);
+// The command that makes `move`, as the table holds it.
+template <Move move>
+SealerRun move_command(const Invocation& invocation) {
+  return sealed_move(invocation, move);
 }
 
 }  // namespace
@@ -909,25 +885,25 @@ const std::vector<CommandEntry>& commands() {
       {"shuffle", "DECK OUT",
        "sealed game: writes your shuffle to the new file OUT (SHUFFLE1 for A; SHUFFLE2 for B,"
        " after reading A's)",
-       2, 2, command_shuffle},
+       2, 2, move_command<Move::kShuffle>},
       {"deal", "DECK POSITIONS OUT",
        "sealed game: writes your shares that deal the cards at POSITIONS (such as 201-205 or"
        " 201,207) to the other player's hand",
-       3, 3, command_deal},
+       3, 3, move_command<Move::kDeal>},
       {"reveal", "DECK POSITIONS OUT",
        "sealed game: writes your shares that reveal the cards at POSITIONS to both players", 3, 3,
-       command_reveal},
+       move_command<Move::kReveal>},
       {"play", "DECK POSITIONS OUT",
        "sealed game: writes your shares that play the cards at POSITIONS from your hand", 3, 3,
-       command_play},
+       move_command<Move::kPlay>},
       {"prove", "DECK POSITIONS OUT",
        "sealed game, player B: writes the slot proofs (SLOTS) that player A needs before he deals"
        " the cards at POSITIONS to you",
-       3, 3, command_prove},
+       3, 3, move_command<Move::kProve>},
       {"audit", "DECK OUT",
        "sealed game: writes your AUDIT, which reveals your seed, once the game is over; after"
        " both audits DECK holds the whole deck",
-       2, 2, command_audit},
+       2, 2, move_command<Move::kAudit>},
   };
   return kCommands;
 }
