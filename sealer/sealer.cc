@@ -620,14 +620,23 @@ const PositionRecord& record_at(const PlayerState& state, int position) {
   return state.positions[static_cast<std::size_t>(position - kFirstPosition)];
 }
 
+// The other player revealed the card at `position`, and this player's share is not given yet.
+bool reveal_awaited(const PlayerState& state, int position) {
+  const PositionRecord& record = record_at(state, position);
+  return record.mine == 0 && record.theirs == kPurposeReveal;
+}
+
+// For A, a slot that B proved and nobody has opened: A may deal or reveal it.
+bool proven_unopened(const PlayerState& state, int position) {
+  const PositionRecord& record = record_at(state, position);
+  return state.letter == 'A' && record.proven && record.mine == 0 && record.theirs == 0;
+}
+
 // The positions whose share the other player waits for: the cards he revealed to this player,
 // and for A the slots that B proved and nobody has opened.
 std::vector<int> awaited_positions(const PlayerState& state) {
   return positions_where([&](int position) {
-    const PositionRecord& record = record_at(state, position);
-    if (record.mine != 0) return false;
-    if (record.theirs == kPurposeReveal) return true;
-    return state.letter == 'A' && record.proven && record.theirs == 0;
+    return reveal_awaited(state, position) || proven_unopened(state, position);
   });
 }
 
@@ -674,10 +683,7 @@ std::string sealed_listing(const std::string& deck, const PlayerState& state) {
       positions_text(awaited_positions(state)));
   if (state.letter == 'A') {
     text += line("Slots proven (you may deal or reveal them): ",
-                 positions_text(positions_where([&](int p) {
-                   const PositionRecord& record = record_at(state, p);
-                   return record.proven && record.mine == 0 && record.theirs == 0;
-                 })));
+                 positions_text(positions_where([&](int p) { return proven_unopened(state, p); })));
   }
   if (deck_known(state)) text += "Both audits are read: " + deck + " holds the whole deck.\n";
   return text;
@@ -716,13 +722,8 @@ std::string sealed_next_step(const std::string& deck, const PlayerState& state) 
   // What the other player waits for: the answer to his reveal, and for A the deal of the slots
   // that B proved.
   const std::string other_letter_text(1, other_letter(state.letter));
-  std::vector<int> to_reveal = positions_where([&](int p) {
-    return record_at(state, p).mine == 0 && record_at(state, p).theirs == kPurposeReveal;
-  });
-  std::vector<int> to_deal = positions_where([&](int p) {
-    const PositionRecord& record = record_at(state, p);
-    return state.letter == 'A' && record.proven && record.mine == 0 && record.theirs == 0;
-  });
+  std::vector<int> to_reveal = positions_where([&](int p) { return reveal_awaited(state, p); });
+  std::vector<int> to_deal = positions_where([&](int p) { return proven_unopened(state, p); });
   std::string text;
   if (!to_reveal.empty()) {
     text += "Player " + other_letter_text + " revealed " + positions_text(to_reveal) +
