@@ -87,6 +87,12 @@ std::array<std::uint8_t, N> fixed_bytes(std::string_view hex) {
   return out;
 }
 
+// True for the token of the field `name`: the name and a colon.
+bool is_field_token(std::string_view token, std::string_view name) {
+  return token.size() == name.size() + 1 && token.back() == ':' &&
+         token.substr(0, name.size()) == name;
+}
+
 // Reads one block from the tokens after its BEGIN tokens, `at` left after its END tokens.
 Code read_one(const std::vector<std::string_view>& tokens, std::size_t& at, Block& block) {
   auto next = [&]() -> std::optional<std::string_view> {
@@ -96,10 +102,7 @@ Code read_one(const std::vector<std::string_view>& tokens, std::size_t& at, Bloc
   std::array<std::string_view, kFieldNames.size()> values;
   for (std::size_t field = 0; field < kFieldNames.size(); ++field) {
     std::optional<std::string_view> name = next();
-    if (!name || name->size() != kFieldNames[field].size() + 1 || name->back() != ':' ||
-        name->substr(0, name->size() - 1) != kFieldNames[field]) {
-      return Code::kArmour;
-    }
+    if (!name || !is_field_token(*name, kFieldNames[field])) return Code::kArmour;
     std::optional<std::string_view> value = next();
     if (!value) return Code::kArmour;
     if (field == 0 && *value != kVersion) return Code::kVersion;
@@ -109,10 +112,7 @@ Code read_one(const std::vector<std::string_view>& tokens, std::size_t& at, Bloc
   while (true) {
     std::optional<std::string_view> token = next();
     if (!token) return Code::kArmour;
-    if (token->size() == kCheckName.size() + 1 && token->back() == ':' &&
-        token->substr(0, kCheckName.size()) == kCheckName) {
-      break;
-    }
+    if (is_field_token(*token, kCheckName)) break;
     if (!is_base64_token(*token)) return Code::kArmour;
     base64 += *token;
   }
