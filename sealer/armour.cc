@@ -3,6 +3,7 @@
 
 #include "sealer/armour.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tk::sealer {
@@ -16,8 +17,6 @@ constexpr std::array<std::string_view, 7> kFieldNames = {"Version", "Game", "Typ
                                                          "Seq",     "Prev", "Bytes"};
 constexpr std::string_view kVersion = "1";
 constexpr std::string_view kCheckName = "Check";
-constexpr std::array<std::string_view, 3> kBeginTokens = {"-----BEGIN", "TALVEK", "SEALED-----"};
-constexpr std::array<std::string_view, 3> kEndTokens = {"-----END", "TALVEK", "SEALED-----"};
 
 std::string number_text(std::uint32_t value) {
   return std::to_string(value);
@@ -118,7 +117,7 @@ Code read_one(const std::vector<std::string_view>& tokens, std::size_t& at, Bloc
   }
   std::optional<std::string_view> check = next();
   if (!check) return Code::kArmour;
-  for (std::string_view end : kEndTokens) {
+  for (std::string_view end : tokens_of(kEndLine)) {
     std::optional<std::string_view> token = next();
     if (!token || *token != end) return Code::kArmour;
   }
@@ -205,14 +204,15 @@ std::string write_block(Block& block) {
 std::vector<ReadItem> read_blocks(std::string_view mail) {
   std::vector<std::string_view> tokens = tokens_of(mail);
   std::vector<ReadItem> items;
+  // A block begins at the tokens of the BEGIN line.
+  const std::vector<std::string_view> begin = tokens_of(kBeginLine);
   std::size_t at = 0;
-  while (at + kBeginTokens.size() <= tokens.size()) {
-    if (tokens[at] != kBeginTokens[0] || tokens[at + 1] != kBeginTokens[1] ||
-        tokens[at + 2] != kBeginTokens[2]) {
+  while (at + begin.size() <= tokens.size()) {
+    if (!std::equal(begin.begin(), begin.end(), tokens.begin() + static_cast<std::ptrdiff_t>(at))) {
       ++at;
       continue;
     }
-    at += kBeginTokens.size();
+    at += begin.size();
     ReadItem item;
     item.code = read_one(tokens, at, item.block);
     bool failed = item.code != Code::kNone;
