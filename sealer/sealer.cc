@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::string_view kProgram = "tkdkseal";
 constexpr std::string_view kStandardStream = "-";
-constexpr std::string_view kTemporaryPrefix = ".tkseal-";
 // Report lines are wrapped to fit this width, as in a mail or a manual page.
 constexpr std::size_t kReportWidth = 72;
 // A mail is text of some kilobytes; a sealed game's largest, with slot proofs, some megabytes.
