@@ -3,6 +3,7 @@
 
 #include "sealer/armour.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tk::sealer {
@@ -16,8 +17,6 @@ constexpr std::array<std::string_view, 7> kFieldNames = {"Version", "Game", "Typ
                                                          "Seq",     "Prev", "Bytes"};
 constexpr std::string_view kVersion = "1";
 constexpr std::string_view kCheckName = "Check";
-constexpr std::array<std::string_view, 3> kBeginTokens = {"-----BEGIN", "TALVEK", "SEALED-----"};
-constexpr std::array<std::string_view, 3> kEndTokens = {"-----END", "TALVEK", "SEALED-----"};
 
 std::string number_text(std::uint32_t value) {
   return std::to_string(value);
@@ -87,6 +86,12 @@ std::array<std::uint8_t, N> fixed_bytes(std::string_view hex) {
   return out;
 }
 
+// True for the token of the field `name`: the name and a colon.
+bool is_field_token(std::string_view token, std::string_view name) {
+  return token.size() == name.size() + 1 && token.back() == ':' &&
+         token.substr(0, name.size()) == name;
+}
+
 // Reads one block from the tokens after its BEGIN tokens, `at` left after its END tokens.
 Code read_one(const std::vector<std::string_view>& tokens, std::size_t& at, Block& block) {
   auto next = [&]() -> std::optional<std::string_view> {
@@ -96,10 +101,7 @@ Code read_one(const std::vector<std::string_view>& tokens, std::size_t& at, Bloc
   std::array<std::string_view, kFieldNames.size()> values;
   for (std::size_t field = 0; field < kFieldNames.size(); ++field) {
     std::optional<std::string_view> name = next();
-    if (!name || name->size() != kFieldNames[field].size() + 1 || name->back() != ':' ||
-        name->substr(0, name->size() - 1) != kFieldNames[field]) {
-      return Code::kArmour;
-    }
+    if (!name || !is_field_token(*name, kFieldNames[field])) return Code::kArmour;
     std::optional<std::string_view> value = next();
     if (!value) return Code::kArmour;
     if (field == 0 && *value != kVersion) return Code::kVersion;
@@ -109,16 +111,13 @@ Code read_one(const std::vector<std::string_view>& tokens, std::size_t& at, Bloc
   while (true) {
     std::optional<std::string_view> token = next();
     if (!token) return Code::kArmour;
-    if (token->size() == kCheckName.size() + 1 && token->back() == ':' &&
-        token->substr(0, kCheckName.size()) == kCheckName) {
-      break;
-    }
+    if (is_field_token(*token, kCheckName)) break;
     if (!is_base64_token(*token)) return Code::kArmour;
     base64 += *token;
   }
   std::optional<std::string_view> check = next();
   if (!check) return Code::kArmour;
-  for (std::string_view end : kEndTokens) {
+  for (std::string_view end : tokens_of(kEndLine)) {
     std::optional<std::string_view> token = next();
     if (!token || *token != end) return Code::kArmour;
   }
@@ -205,14 +204,15 @@ std::string write_block(Block& block) {
 std::vector<ReadItem> read_blocks(std::string_view mail) {
   std::vector<std::string_view> tokens = tokens_of(mail);
   std::vector<ReadItem> items;
+  // A block begins at the tokens of the BEGIN line.
+  const std::vector<std::string_view> begin = tokens_of(kBeginLine);
   std::size_t at = 0;
-  while (at + kBeginTokens.size() <= tokens.size()) {
-    if (tokens[at] != kBeginTokens[0] || tokens[at + 1] != kBeginTokens[1] ||
-        tokens[at + 2] != kBeginTokens[2]) {
+  while (at + begin.size() <= tokens.size()) {
+    if (!std::equal(begin.begin(), begin.end(), tokens.begin() + static_cast<std::ptrdiff_t>(at))) {
       ++at;
       continue;
     }
-    at += kBeginTokens.size();
+    at += begin.size();
     ReadItem item;
     item.code = read_one(tokens, at, item.block);
     bool failed = item.code != Code::kNone;

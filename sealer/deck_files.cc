@@ -15,7 +15,6 @@ namespace tk::sealer {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kTemporaryPrefix = ".tkseal-";
 
 // Puts `text` in the file `path` whole: a new file, or a replacement of the old one.
 void write_whole(const std::string& path, const std::string& text) {

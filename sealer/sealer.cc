@@ -26,23 +26,11 @@ namespace {
 
 constexpr std::string_view kProgram = "tkdkseal";
 constexpr std::string_view kStandardStream = "-";
-constexpr std::string_view kTemporaryPrefix = ".tkseal-";
 // Report lines are wrapped to fit this width, as in a mail or a manual page.
 constexpr std::size_t kReportWidth = 72;
 // A mail is text of some kilobytes; a sealed game's largest, with slot proofs, some megabytes.
 constexpr std::uint64_t kLargestMail = 64u << 20;
 
-SealerRun command_new(const Invocation& invocation);
-SealerRun command_seed(const Invocation& invocation);
-SealerRun command_read(const Invocation& invocation);
-SealerRun command_resend(const Invocation& invocation);
-SealerRun command_show(const Invocation& invocation);
-SealerRun command_shuffle(const Invocation& invocation);
-SealerRun command_deal(const Invocation& invocation);
-SealerRun command_reveal(const Invocation& invocation);
-SealerRun command_play(const Invocation& invocation);
-SealerRun command_prove(const Invocation& invocation);
-SealerRun command_audit(const Invocation& invocation);
 std::string sealed_next_step(const std::string& deck, const PlayerState& state);
 std::string sealed_taken_text(const Block& block, const PlayerState& state);
 std::string sealed_listing(const std::string& deck, const PlayerState& state);
@@ -631,14 +619,23 @@ const PositionRecord& record_at(const PlayerState& state, int position) {
   return state.positions[static_cast<std::size_t>(position - kFirstPosition)];
 }
 
+// The other player revealed the card at `position`, and this player's share is not given yet.
+bool reveal_awaited(const PlayerState& state, int position) {
+  const PositionRecord& record = record_at(state, position);
+  return record.mine == 0 && record.theirs == kPurposeReveal;
+}
+
+// For A, a slot that B proved and nobody has opened: A may deal or reveal it.
+bool proven_unopened(const PlayerState& state, int position) {
+  const PositionRecord& record = record_at(state, position);
+  return state.letter == 'A' && record.proven && record.mine == 0 && record.theirs == 0;
+}
+
 // The positions whose share the other player waits for: the cards he revealed to this player,
 // and for A the slots that B proved and nobody has opened.
 std::vector<int> awaited_positions(const PlayerState& state) {
   return positions_where([&](int position) {
-    const PositionRecord& record = record_at(state, position);
-    if (record.mine != 0) return false;
-    if (record.theirs == kPurposeReveal) return true;
-    return state.letter == 'A' && record.proven && record.theirs == 0;
+    return reveal_awaited(state, position) || proven_unopened(state, position);
   });
 }
 
@@ -685,10 +682,7 @@ std::string sealed_listing(const std::string& deck, const PlayerState& state) {
       positions_text(awaited_positions(state)));
   if (state.letter == 'A') {
     text += line("Slots proven (you may deal or reveal them): ",
-                 positions_text(positions_where([&](int p) {
-                   const PositionRecord& record = record_at(state, p);
-                   return record.proven && record.mine == 0 && record.theirs == 0;
-                 })));
+                 positions_text(positions_where([&](int p) { return proven_unopened(state, p); })));
   }
   if (deck_known(state)) text += "Both audits are read: " + deck + " holds the whole deck.\n";
   return text;
@@ -727,13 +721,8 @@ std::string sealed_next_step(const std::string& deck, const PlayerState& state) 
   // What the other player waits for: the answer to his reveal, and for A the deal of the slots
   // that B proved.
   const std::string other_letter_text(1, other_letter(state.letter));
-  std::vector<int> to_reveal = positions_where([&](int p) {
-    return record_at(state, p).mine == 0 && record_at(state, p).theirs == kPurposeReveal;
-  });
-  std::vector<int> to_deal = positions_where([&](int p) {
-    const PositionRecord& record = record_at(state, p);
-    return state.letter == 'A' && record.proven && record.mine == 0 && record.theirs == 0;
-  });
+  std::vector<int> to_reveal = positions_where([&](int p) { return reveal_awaited(state, p); });
+  std::vector<int> to_deal = positions_where([&](int p) { return proven_unopened(state, p); });
   std::string text;
   if (!to_reveal.empty()) {
     text += "Player " + other_letter_text + " revealed " + positions_text(to_reveal) +
@@ -864,23 +853,10 @@ SealerRun sealed_move(const Invocation& invocation, Move move) {
   return run;
 }
 
-SealerRun command_shuffle(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kShuffle);
-}
-SealerRun command_deal(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kDeal);
-}
-SealerRun command_reveal(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kReveal);
-}
-SealerRun command_play(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kPlay);
-}
-SealerRun command_prove(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kProve);
-}
-SealerRun command_audit(const Invocation& invocation) {
-  return sealed_move(invocation, Move::kAudit);
+// The command that makes `move`, as the table holds it.
+template <Move move>
+SealerRun move_command(const Invocation& invocation) {
+  return sealed_move(invocation, move);
 }
 
 }  // namespace
@@ -909,25 +885,25 @@ const std::vector<CommandEntry>& commands() {
       {"shuffle", "DECK OUT",
        "sealed game: writes your shuffle to the new file OUT (SHUFFLE1 for A; SHUFFLE2 for B,"
        " after reading A's)",
-       2, 2, command_shuffle},
+       2, 2, move_command<Move::kShuffle>},
       {"deal", "DECK POSITIONS OUT",
        "sealed game: writes your shares that deal the cards at POSITIONS (such as 201-205 or"
        " 201,207) to the other player's hand",
-       3, 3, command_deal},
+       3, 3, move_command<Move::kDeal>},
       {"reveal", "DECK POSITIONS OUT",
        "sealed game: writes your shares that reveal the cards at POSITIONS to both players", 3, 3,
-       command_reveal},
+       move_command<Move::kReveal>},
       {"play", "DECK POSITIONS OUT",
        "sealed game: writes your shares that play the cards at POSITIONS from your hand", 3, 3,
-       command_play},
+       move_command<Move::kPlay>},
       {"prove", "DECK POSITIONS OUT",
        "sealed game, player B: writes the slot proofs (SLOTS) that player A needs before he deals"
        " the cards at POSITIONS to you",
-       3, 3, command_prove},
+       3, 3, move_command<Move::kProve>},
       {"audit", "DECK OUT",
        "sealed game: writes your AUDIT, which reveals your seed, once the game is over; after"
        " both audits DECK holds the whole deck",
-       2, 2, command_audit},
+       2, 2, move_command<Move::kAudit>},
   };
   return kCommands;
 }

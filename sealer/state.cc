@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view kFirstLine = "tkdkseal state 1";
 constexpr std::string_view kNone = "-";
-constexpr std::string_view kTemporaryPrefix = ".tkseal-";
 // A state file is a few hundred kilobytes at most (a sealed game's outbox); anything much
 // larger is no state file, and is not read into memory.
 constexpr std::uint64_t kLargestStateFile = 64u << 20;

@@ -24,6 +24,10 @@ inline constexpr int kPositions = kDeckSize;
 /// The state file's name: the deck file's with this added.
 inline constexpr std::string_view kStateSuffix = ".seal";
 
+/// How the temporary files begin through which each of tkdkseal's files (its state, a block, a
+/// deck file) appears whole or not at all.
+inline constexpr std::string_view kTemporaryPrefix = ".tkseal-";
+
 /// The kind of exchange that a state serves.
 enum class Kind { kNone, kSealed, kJoint };
 
