@@ -3,6 +3,8 @@
 
 #include "sealer/sealer.h"
 
+#include <algorithm>
+
 #include <optional>
 
 #include "common/arguments.h"
@@ -395,19 +397,24 @@ SealerRun command_read(const Invocation& invocation) {
   SealerRun run;
   run.status = kDone;
   bool changed = false;
-  bool input_read = false;
+  // Said before any mail is read, so that nothing read is then given up.
+  if (std::count(invocation.arguments.begin() + 1, invocation.arguments.end(), kStandardStream) >
+      1) {
+    return usage_error("standard input (-) is named twice");
+  }
   for (std::size_t i = 1; i < invocation.arguments.size() && run.status == kDone; ++i) {
     const std::string& mail_name = invocation.arguments[i];
     std::string mail;
     if (mail_name == kStandardStream) {
-      if (input_read) return usage_error("standard input (-) is named twice");
-      input_read = true;
       mail = invocation.read_input();
     } else {
       try {
         std::optional<platform::FileStatus> status = platform::status_unless_missing(mail_name);
         if (status && status->kind == platform::FileKind::kRegular && status->size > kLargestMail) {
-          return cannot_do(mail_name + " is too large to be a mail of the exchange.\n");
+          // The blocks of the mails before it are kept, as after a mail that cannot be read.
+          run.output += mail_name + " is too large to be a mail of the exchange.\n";
+          run.status = kCannotDo;
+          break;
         }
         platform::File file = platform::open_file(mail_name, platform::OpenFor::kReading);
         mail = platform::read_to_end(file);

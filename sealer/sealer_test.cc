@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "sealer/armour.h"
 #include "sealer/state.h"
 #include "tests/run_program.h"
@@ -196,6 +198,31 @@ TEST_F(TwoPlayers, ARefusedBlockChangesNothingAndIsReadWhenSentAgain) {
   b_.write("commit.txt", commit);
   EXPECT_EQ(seal(b_, {"read", "GAME1.DEK", "commit.txt"}).status, 0);
   EXPECT_NE(b_.read("GAME1.DEK.seal"), before);
+}
+
+TEST_F(TwoPlayers, AMailThatCannotBeTakenKeepsWhatTheMailsBeforeItGave) {
+  ASSERT_EQ(seal(a_, {"seed", "GAME1.DEK", "commit.txt"}).status, 0);
+  mail(a_, b_, "commit.txt");
+  b_.write("huge.txt", "");
+  std::filesystem::resize_file(b_.file("huge.txt"), (64u << 20) + 1);
+  RunResult step = seal(b_, {"read", "GAME1.DEK", "commit.txt", "huge.txt"});
+  EXPECT_EQ(step.status, 2);
+  EXPECT_EQ(step.output,
+            "Read COMMIT, block 1 of player A: player A is bound to his value, which\n"
+            "  he reveals after your ANSWER.\n"
+            "huge.txt is too large to be a mail of the exchange.\n"
+            "Next: tkdkseal seed GAME1.DEK OUT writes your ANSWER to the new file\n"
+            "  OUT; mail it to player A.\n");
+  // The COMMIT is kept: the ANSWER can be made at once.
+  EXPECT_EQ(seal(b_, {"seed", "GAME1.DEK", "answer.txt"}).status, 0);
+  // Standard input named twice is refused before any mail is read.
+  const std::string before = b_.read("GAME1.DEK.seal");
+  step = seal(b_, {"read", "GAME1.DEK", "-", "-"}, a_.read("commit.txt"));
+  EXPECT_EQ(step.status, 2);
+  EXPECT_EQ(step.output, "");
+  EXPECT_EQ(step.error_output.substr(0, step.error_output.find('\n')),
+            "tkdkseal: standard input (-) is named twice");
+  EXPECT_EQ(b_.read("GAME1.DEK.seal"), before);
 }
 
 TEST_F(TwoPlayers, ARevealThatDoesNotOpenTheCommitEndsTheExchange) {
