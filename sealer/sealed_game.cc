@@ -84,6 +84,14 @@ std::string play_refusal(const PlayerState& state) {
   return "";
 }
 
+// The card at index `index` (1..162) once the player's own permutation and the other's are
+// known: A's permutation is the first, B's the second.
+int card_of_both(const PlayerState& state, const PlayerSecrets& own, const PlayerSecrets& other,
+                 int index) {
+  return state.letter == 'A' ? card_at(index, own.permutation, other.permutation)
+                             : card_at(index, other.permutation, own.permutation);
+}
+
 // The shuffle body's key and entries, each checked valid and the entries distinct.
 Code read_shuffle(const Block& block, Element& key, std::vector<Bytes32>& entries) {
   if (block.body.size() != kShuffleBodyBytes) return Code::kLength;
@@ -399,28 +407,18 @@ Code audit_other(const PlayerState& state, const Bytes32& other_seed) {
   if (other.scalar == Scalar{} || public_key(other.scalar) != other_key(state)) {
     return Code::kAuditKey;
   }
-  if (state.letter == 'B') {
-    ElementList points = card_points(*state.game);
-    for (std::size_t k = 0; k < points.size(); ++k) {
-      if (state.x1[k] != multiply(other.scalar, points[other.permutation[k] - 1u])) {
-        return Code::kAuditShuffle;
-      }
-    }
-  } else {
-    for (std::size_t i = 0; i < kDeckSize; ++i) {
-      if (state.x2[i] != multiply(other.scalar, state.x1[other.permutation[i] - 1u])) {
-        return Code::kAuditShuffle;
-      }
-    }
+  Shuffle redone = state.letter == 'B' ? shuffle_first(card_points(*state.game), other)
+                                       : shuffle_second(element_list(state.x1), other);
+  const std::vector<Bytes32>& sent = state.letter == 'B' ? state.x1 : state.x2;
+  if (!std::equal(redone.entries.begin(), redone.entries.end(), sent.begin(), sent.end())) {
+    return Code::kAuditShuffle;
   }
   if (!deck_sealed(state)) return Code::kNone;
   PlayerSecrets own;
   derive_secrets(state.seed.bytes, own);
-  const Permutation& first = state.letter == 'A' ? own.permutation : other.permutation;
-  const Permutation& second = state.letter == 'A' ? other.permutation : own.permutation;
   for (int index = 1; index <= kDeckSize; ++index) {
     int card = state.positions[static_cast<std::size_t>(index - 1)].card;
-    if (card != 0 && card != card_at(index, first, second)) return Code::kAuditCard;
+    if (card != 0 && card != card_of_both(state, own, other, index)) return Code::kAuditCard;
   }
   return Code::kNone;
 }
@@ -445,11 +443,9 @@ std::array<int, kDeckSize> audited_deck(const PlayerState& state) {
   derive_secrets(state.seed.bytes, own);
   PlayerSecrets other;
   derive_secrets(*state.other_seed, other);
-  const Permutation& first = state.letter == 'A' ? own.permutation : other.permutation;
-  const Permutation& second = state.letter == 'A' ? other.permutation : own.permutation;
   std::array<int, kDeckSize> deck{};
   for (int index = 1; index <= kDeckSize; ++index) {
-    deck[static_cast<std::size_t>(index - 1)] = card_at(index, first, second);
+    deck[static_cast<std::size_t>(index - 1)] = card_of_both(state, own, other, index);
   }
   return deck;
 }
