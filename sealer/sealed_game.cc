@@ -52,6 +52,28 @@ const Element& other_key(const PlayerState& state) {
   return state.letter == 'A' ? *state.pb : *state.pa;
 }
 
+// The statement of the shares of player `player`, whose key is `key`, in the player's deck;
+// the position, the slot and the share are each entry's.
+ShareStatement share_statement(const PlayerState& state, char player, const Element& key) {
+  ShareStatement statement;
+  statement.game_id = *state.game;
+  statement.digest = digest_of(state);
+  statement.player = player;
+  statement.key = key;
+  return statement;
+}
+
+// The statement of B's slot proofs over A's entries `first`; the position and the slot are each
+// entry's.
+SlotStatement slot_statement(const PlayerState& state, const ElementList& first) {
+  SlotStatement statement;
+  statement.game_id = *state.game;
+  statement.digest = digest_of(state);
+  statement.key = *state.pb;
+  statement.first_entries = &first;
+  return statement;
+}
+
 const Element& slot_of(const PlayerState& state, int position) {
   return state.x2[static_cast<std::size_t>(position - kFirstPosition)];
 }
@@ -221,11 +243,7 @@ std::string shares_refusal(const PlayerState& state, char purpose,
 Bytes make_shares(PlayerState& state, char purpose, const std::vector<int>& positions) {
   PlayerSecrets secrets;
   derive_secrets(state.seed.bytes, secrets);
-  ShareStatement statement;
-  statement.game_id = *state.game;
-  statement.digest = digest_of(state);
-  statement.player = state.letter;
-  statement.key = own_key(state);
+  ShareStatement statement = share_statement(state, state.letter, own_key(state));
   Bytes body{static_cast<std::uint8_t>(purpose), static_cast<std::uint8_t>(positions.size())};
   body.reserve(2 + kShareEntryBytes * positions.size());
   for (int position : positions) {
@@ -253,11 +271,7 @@ Bytes make_slots(const PlayerState& state, const std::vector<int>& positions) {
   PlayerSecrets secrets;
   derive_secrets(state.seed.bytes, secrets);
   ElementList first = element_list(state.x1);
-  SlotStatement statement;
-  statement.game_id = *state.game;
-  statement.digest = digest_of(state);
-  statement.key = *state.pb;
-  statement.first_entries = &first;
+  SlotStatement statement = slot_statement(state, first);
   Bytes body{static_cast<std::uint8_t>(positions.size())};
   body.reserve(1 + kSlotEntryBytes * positions.size());
   for (int position : positions) {
@@ -323,11 +337,7 @@ Code take_shares(PlayerState& next, const Block& block) {
   ElementList first = element_list(next.x1);
   ElementList points{};
   if (next.letter == 'B') points = card_points(*next.game);
-  ShareStatement statement;
-  statement.game_id = *next.game;
-  statement.digest = digest_of(next);
-  statement.player = other_letter(next.letter);
-  statement.key = other_key(next);
+  ShareStatement statement = share_statement(next, other_letter(next.letter), other_key(next));
   for (std::size_t n = 0; n < count; ++n) {
     std::size_t at = 2 + kShareEntryBytes * n;
     int position = read_u16(body, at);
@@ -369,11 +379,7 @@ Code take_slots(PlayerState& next, const Block& block) {
     return Code::kLength;
   }
   ElementList first = element_list(next.x1);
-  SlotStatement statement;
-  statement.game_id = *next.game;
-  statement.digest = digest_of(next);
-  statement.key = *next.pb;
-  statement.first_entries = &first;
+  SlotStatement statement = slot_statement(next, first);
   for (std::size_t n = 0; n < count; ++n) {
     std::size_t at = 1 + kSlotEntryBytes * n;
     int position = read_u16(body, at);
