@@ -46,26 +46,30 @@ def main():
         def seal(where, *arguments):
             subprocess.run([SEAL, *arguments], cwd=where, check=True, stdout=subprocess.DEVNULL)
 
+        def sealed(source, name, *arguments):
+            """A copy of `source` named `name`, after tkdkseal `arguments` there."""
+            target = copy(source, name)
+            seal(target, *arguments)
+            return target
+
+        def mailed(source, name, sender, mail):
+            """A copy of `source` named `name`, with the file `mail` of `sender` as mail.txt."""
+            target = copy(source, name)
+            shutil.copy(os.path.join(sender, mail), os.path.join(target, "mail.txt"))
+            return target
+
         # The exchange once, keeping each player's folder before each of his steps.
         a0, b0, empty = folder("a0"), folder("b0"), folder("empty")
         seal(a0, "new", "GAME1.DEK", "A")
         seal(b0, "new", "GAME1.DEK", "B")
-        a1 = copy(a0, "a1")
-        seal(a1, "seed", "GAME1.DEK", "commit.txt")
-        b1 = copy(b0, "b1")
-        shutil.copy(os.path.join(a1, "commit.txt"), os.path.join(b1, "mail.txt"))
-        b2 = copy(b1, "b2")
-        seal(b2, "read", "GAME1.DEK", "mail.txt")
-        b3 = copy(b2, "b3")
-        seal(b3, "seed", "GAME1.DEK", "answer.txt")
-        a2 = copy(a1, "a2")
-        shutil.copy(os.path.join(b3, "answer.txt"), os.path.join(a2, "mail.txt"))
-        a3 = copy(a2, "a3")
-        seal(a3, "read", "GAME1.DEK", "mail.txt")
-        a4 = copy(a3, "a4")
-        seal(a4, "seed", "GAME1.DEK", "reveal.txt")
-        b4 = copy(b3, "b4")
-        shutil.copy(os.path.join(a4, "reveal.txt"), os.path.join(b4, "mail.txt"))
+        a1 = sealed(a0, "a1", "seed", "GAME1.DEK", "commit.txt")
+        b1 = mailed(b0, "b1", a1, "commit.txt")
+        b2 = sealed(b1, "b2", "read", "GAME1.DEK", "mail.txt")
+        b3 = sealed(b2, "b3", "seed", "GAME1.DEK", "answer.txt")
+        a2 = mailed(a1, "a2", b3, "answer.txt")
+        a3 = sealed(a2, "a3", "read", "GAME1.DEK", "mail.txt")
+        a4 = sealed(a3, "a4", "seed", "GAME1.DEK", "reveal.txt")
+        b4 = mailed(b3, "b4", a4, "reveal.txt")
 
         steps = [
             ("/bin/true", empty, ["/bin/true"]),

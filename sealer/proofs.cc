@@ -21,6 +21,14 @@ void append(Bytes& out, const Bytes32& value) {
   out.insert(out.end(), value.begin(), value.end());
 }
 
+// The commitments that the pair (c, s) answers for a key K and a base B with its image S:
+// s·G - c·K, then s·B - c·S.
+void append_commitments(Bytes& out, const ShareProof& pair, const Element& key, const Element& base,
+                        const Element& image) {
+  append(out, subtract(multiply_base(pair.s), multiply(pair.c, key)));
+  append(out, subtract(multiply(pair.s, base), multiply(pair.c, image)));
+}
+
 }  // namespace
 
 Scalar proof_nonce(const Bytes32& nonce_key, ByteView prefix, unsigned t) {
@@ -62,9 +70,9 @@ bool verify_share(const ShareStatement& statement, const ShareProof& proof) {
       !is_canonical_scalar(proof.s)) {
     return false;
   }
-  Element t1 = subtract(multiply_base(proof.s), multiply(proof.c, statement.key));
-  Element t2 = subtract(multiply(proof.s, statement.share), multiply(proof.c, statement.slot));
-  return challenge(kShareDomain, share_prefix(statement), concat({t1, t2})) == proof.c;
+  Bytes commitments;
+  append_commitments(commitments, proof, statement.key, statement.share, statement.slot);
+  return challenge(kShareDomain, share_prefix(statement), commitments) == proof.c;
 }
 
 Bytes slot_prefix(const SlotStatement& statement) {
@@ -98,8 +106,7 @@ SlotProof prove_slot(const SlotStatement& statement, const PlayerSecrets& prover
     ShareProof& branch = proof[static_cast<std::size_t>(j - 1)];
     branch.c = proof_nonce(prover.nonce_key, prefix, static_cast<unsigned>(2 * j - 1));
     branch.s = proof_nonce(prover.nonce_key, prefix, static_cast<unsigned>(2 * j));
-    append(commitments, subtract(multiply_base(branch.s), multiply(branch.c, statement.key)));
-    append(commitments, subtract(multiply(branch.s, base), multiply(branch.c, statement.slot)));
+    append_commitments(commitments, branch, statement.key, base, statement.slot);
     others = scalar_add(others, branch.c);
   }
   ShareProof& known = proof[static_cast<std::size_t>(entry - 1)];
@@ -123,8 +130,7 @@ bool verify_slot(const SlotStatement& statement, const SlotProof& proof) {
   Scalar sum{};
   for (std::size_t j = 0; j < first.size(); ++j) {
     const ShareProof& branch = proof[j];
-    append(commitments, subtract(multiply_base(branch.s), multiply(branch.c, statement.key)));
-    append(commitments, subtract(multiply(branch.s, first[j]), multiply(branch.c, statement.slot)));
+    append_commitments(commitments, branch, statement.key, first[j], statement.slot);
     sum = scalar_add(sum, branch.c);
   }
   return challenge(kSlotDomain, slot_prefix(statement), commitments) == sum;

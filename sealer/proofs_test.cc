@@ -52,18 +52,22 @@ class VectorProofs : public ::testing::Test {
     digest_ = deck_digest(game_id_, first_, second_);
   }
 
-  // B's share of position 201, as the vectors make it.
-  ShareStatement b_share_201() const {
+  // The share of `player` (whose key and secrets these are) of the slot at `position`.
+  ShareStatement share_of(char player, int position, const Element& key,
+                          const PlayerSecrets& holder) const {
     ShareStatement statement;
     statement.game_id = game_id_;
     statement.digest = digest_;
-    statement.player = 'B';
-    statement.position = 201;
-    statement.key = second_.key;
-    statement.slot = second_.entries[0];
-    statement.share = make_share(b_.scalar, statement.slot);
+    statement.player = player;
+    statement.position = position;
+    statement.key = key;
+    statement.slot = second_.entries[static_cast<std::size_t>(position - kFirstPosition)];
+    statement.share = make_share(holder.scalar, statement.slot);
     return statement;
   }
+
+  // B's share of position 201, as the vectors make it.
+  ShareStatement b_share_201() const { return share_of('B', 201, second_.key, b_); }
 
   SlotStatement slot_206() const {
     SlotStatement statement;
@@ -109,14 +113,7 @@ TEST_F(VectorProofs, ShareProofIsTheVectorsByteForByte) {
 }
 
 TEST_F(VectorProofs, ASharesAfterTheSlotProofIsTheVectorsBody) {
-  ShareStatement statement;
-  statement.game_id = game_id_;
-  statement.digest = digest_;
-  statement.player = 'A';
-  statement.position = 206;
-  statement.key = first_.key;
-  statement.slot = second_.entries[5];
-  statement.share = make_share(a_.scalar, statement.slot);
+  ShareStatement statement = share_of('A', 206, first_.key, a_);
   ShareProof proof = prove_share(statement, a_);
   EXPECT_TRUE(verify_share(statement, proof));
   EXPECT_EQ(one_share_body('H', statement, proof), vector_body("share: A"));

@@ -15,6 +15,35 @@ namespace {
   throw Error(kIllegalFunctionCall);
 }
 
+// Both shuffles alike: entry i is the holder's scalar times element pi(i) of `source`.
+Shuffle shuffle_of(const ElementList& source, const PlayerSecrets& holder) {
+  Shuffle shuffle;
+  shuffle.key = multiply_base(holder.scalar);
+  if (shuffle.key == Element{}) internal_error();
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    shuffle.entries[i] = multiply(holder.scalar, source[holder.permutation[i] - 1u]);
+  }
+  return shuffle;
+}
+
+// The 32 bytes derived from `seed` under the subkey id `id`, copied to `out`.
+void derive_32(const Bytes32& seed, std::uint64_t id, Bytes32& out) {
+  Bytes key = derive_key(seed, id, out.size());
+  std::copy(key.begin(), key.end(), out.begin());
+  wipe(key);
+}
+
+// The scalar that `seed` gives; zero when the seed is unusable.
+Scalar derive_scalar(const Bytes32& seed) {
+  Bytes wide = derive_key(seed, kSubkeyScalar, 64);
+  Bytes64 hash;
+  std::copy(wide.begin(), wide.end(), hash.begin());
+  Scalar scalar = scalar_from_hash(hash);
+  wipe(wide);
+  wipe(hash);
+  return scalar;
+}
+
 }  // namespace
 
 bool is_canonical_scalar(const Scalar& scalar) {
@@ -84,34 +113,18 @@ PlayerSecrets::~PlayerSecrets() {
 }
 
 void derive_secrets(const Bytes32& seed, PlayerSecrets& secrets) {
-  Bytes wide = derive_key(seed, kSubkeyScalar, 64);
-  Bytes64 hash;
-  std::copy(wide.begin(), wide.end(), hash.begin());
-  secrets.scalar = scalar_from_hash(hash);
-  wipe(wide);
-  wipe(hash);
-  Bytes key = derive_key(seed, kSubkeyPermutation, 32);
+  secrets.scalar = derive_scalar(seed);
   Bytes32 permutation_key;
-  std::copy(key.begin(), key.end(), permutation_key.begin());
+  derive_32(seed, kSubkeyPermutation, permutation_key);
   secrets.permutation = permutation_from_key(permutation_key);
-  wipe(key);
   wipe(permutation_key);
-  Bytes nonce = derive_key(seed, kSubkeyNonce, 32);
-  std::copy(nonce.begin(), nonce.end(), secrets.nonce_key.begin());
-  wipe(nonce);
-  Bytes joint = derive_key(seed, kSubkeyJointValue, 32);
-  std::copy(joint.begin(), joint.end(), secrets.joint_value.begin());
-  wipe(joint);
+  derive_32(seed, kSubkeyNonce, secrets.nonce_key);
+  derive_32(seed, kSubkeyJointValue, secrets.joint_value);
 }
 
 bool seed_usable(const Bytes32& seed) {
-  Bytes wide = derive_key(seed, kSubkeyScalar, 64);
-  Bytes64 hash;
-  std::copy(wide.begin(), wide.end(), hash.begin());
-  Scalar scalar = scalar_from_hash(hash);
+  Scalar scalar = derive_scalar(seed);
   bool usable = scalar != Scalar{};
-  wipe(wide);
-  wipe(hash);
   wipe(scalar);
   return usable;
 }
@@ -121,23 +134,11 @@ Element public_key(const Scalar& scalar) {
 }
 
 Shuffle shuffle_first(const ElementList& points, const PlayerSecrets& a) {
-  Shuffle shuffle;
-  shuffle.key = public_key(a.scalar);
-  if (shuffle.key == Element{}) internal_error();
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    shuffle.entries[k] = multiply(a.scalar, points[a.permutation[k] - 1u]);
-  }
-  return shuffle;
+  return shuffle_of(points, a);
 }
 
 Shuffle shuffle_second(const ElementList& first_entries, const PlayerSecrets& b) {
-  Shuffle shuffle;
-  shuffle.key = public_key(b.scalar);
-  if (shuffle.key == Element{}) internal_error();
-  for (std::size_t i = 0; i < first_entries.size(); ++i) {
-    shuffle.entries[i] = multiply(b.scalar, first_entries[b.permutation[i] - 1u]);
-  }
-  return shuffle;
+  return shuffle_of(first_entries, b);
 }
 
 Bytes shuffle_body(const Shuffle& shuffle) {

@@ -52,6 +52,28 @@ const Element& other_key(const PlayerState& state) {
   return state.letter == 'A' ? *state.pb : *state.pa;
 }
 
+// The statement of the shares of player `player`, whose key is `key`, in the player's deck;
+// the position, the slot and the share are each entry's.
+ShareStatement share_statement(const PlayerState& state, char player, const Element& key) {
+  ShareStatement statement;
+  statement.game_id = *state.game;
+  statement.digest = digest_of(state);
+  statement.player = player;
+  statement.key = key;
+  return statement;
+}
+
+// The statement of B's slot proofs over A's entries `first`; the position and the slot are each
+// entry's.
+SlotStatement slot_statement(const PlayerState& state, const ElementList& first) {
+  SlotStatement statement;
+  statement.game_id = *state.game;
+  statement.digest = digest_of(state);
+  statement.key = *state.pb;
+  statement.first_entries = &first;
+  return statement;
+}
+
 const Element& slot_of(const PlayerState& state, int position) {
   return state.x2[static_cast<std::size_t>(position - kFirstPosition)];
 }
@@ -82,6 +104,14 @@ std::string play_refusal(const PlayerState& state) {
   if (state.audit_sent) return "you have sent your audit: the game is over for you";
   if (state.audit_read) return "the other player has sent his audit: the game is over";
   return "";
+}
+
+// The card at index `index` (1..162) once the player's own permutation and the other's are
+// known: A's permutation is the first, B's the second.
+int card_of_both(const PlayerState& state, const PlayerSecrets& own, const PlayerSecrets& other,
+                 int index) {
+  return state.letter == 'A' ? card_at(index, own.permutation, other.permutation)
+                             : card_at(index, other.permutation, own.permutation);
 }
 
 // The shuffle body's key and entries, each checked valid and the entries distinct.
@@ -213,11 +243,7 @@ std::string shares_refusal(const PlayerState& state, char purpose,
 Bytes make_shares(PlayerState& state, char purpose, const std::vector<int>& positions) {
   PlayerSecrets secrets;
   derive_secrets(state.seed.bytes, secrets);
-  ShareStatement statement;
-  statement.game_id = *state.game;
-  statement.digest = digest_of(state);
-  statement.player = state.letter;
-  statement.key = own_key(state);
+  ShareStatement statement = share_statement(state, state.letter, own_key(state));
   Bytes body{static_cast<std::uint8_t>(purpose), static_cast<std::uint8_t>(positions.size())};
   body.reserve(2 + kShareEntryBytes * positions.size());
   for (int position : positions) {
@@ -245,11 +271,7 @@ Bytes make_slots(const PlayerState& state, const std::vector<int>& positions) {
   PlayerSecrets secrets;
   derive_secrets(state.seed.bytes, secrets);
   ElementList first = element_list(state.x1);
-  SlotStatement statement;
-  statement.game_id = *state.game;
-  statement.digest = digest_of(state);
-  statement.key = *state.pb;
-  statement.first_entries = &first;
+  SlotStatement statement = slot_statement(state, first);
   Bytes body{static_cast<std::uint8_t>(positions.size())};
   body.reserve(1 + kSlotEntryBytes * positions.size());
   for (int position : positions) {
@@ -315,11 +337,7 @@ Code take_shares(PlayerState& next, const Block& block) {
   ElementList first = element_list(next.x1);
   ElementList points{};
   if (next.letter == 'B') points = card_points(*next.game);
-  ShareStatement statement;
-  statement.game_id = *next.game;
-  statement.digest = digest_of(next);
-  statement.player = other_letter(next.letter);
-  statement.key = other_key(next);
+  ShareStatement statement = share_statement(next, other_letter(next.letter), other_key(next));
   for (std::size_t n = 0; n < count; ++n) {
     std::size_t at = 2 + kShareEntryBytes * n;
     int position = read_u16(body, at);
@@ -361,11 +379,7 @@ Code take_slots(PlayerState& next, const Block& block) {
     return Code::kLength;
   }
   ElementList first = element_list(next.x1);
-  SlotStatement statement;
-  statement.game_id = *next.game;
-  statement.digest = digest_of(next);
-  statement.key = *next.pb;
-  statement.first_entries = &first;
+  SlotStatement statement = slot_statement(next, first);
   for (std::size_t n = 0; n < count; ++n) {
     std::size_t at = 1 + kSlotEntryBytes * n;
     int position = read_u16(body, at);
@@ -399,28 +413,18 @@ Code audit_other(const PlayerState& state, const Bytes32& other_seed) {
   if (other.scalar == Scalar{} || public_key(other.scalar) != other_key(state)) {
     return Code::kAuditKey;
   }
-  if (state.letter == 'B') {
-    ElementList points = card_points(*state.game);
-    for (std::size_t k = 0; k < points.size(); ++k) {
-      if (state.x1[k] != multiply(other.scalar, points[other.permutation[k] - 1u])) {
-        return Code::kAuditShuffle;
-      }
-    }
-  } else {
-    for (std::size_t i = 0; i < kDeckSize; ++i) {
-      if (state.x2[i] != multiply(other.scalar, state.x1[other.permutation[i] - 1u])) {
-        return Code::kAuditShuffle;
-      }
-    }
+  Shuffle redone = state.letter == 'B' ? shuffle_first(card_points(*state.game), other)
+                                       : shuffle_second(element_list(state.x1), other);
+  const std::vector<Bytes32>& sent = state.letter == 'B' ? state.x1 : state.x2;
+  if (!std::equal(redone.entries.begin(), redone.entries.end(), sent.begin(), sent.end())) {
+    return Code::kAuditShuffle;
   }
   if (!deck_sealed(state)) return Code::kNone;
   PlayerSecrets own;
   derive_secrets(state.seed.bytes, own);
-  const Permutation& first = state.letter == 'A' ? own.permutation : other.permutation;
-  const Permutation& second = state.letter == 'A' ? other.permutation : own.permutation;
   for (int index = 1; index <= kDeckSize; ++index) {
     int card = state.positions[static_cast<std::size_t>(index - 1)].card;
-    if (card != 0 && card != card_at(index, first, second)) return Code::kAuditCard;
+    if (card != 0 && card != card_of_both(state, own, other, index)) return Code::kAuditCard;
   }
   return Code::kNone;
 }
@@ -445,11 +449,9 @@ std::array<int, kDeckSize> audited_deck(const PlayerState& state) {
   derive_secrets(state.seed.bytes, own);
   PlayerSecrets other;
   derive_secrets(*state.other_seed, other);
-  const Permutation& first = state.letter == 'A' ? own.permutation : other.permutation;
-  const Permutation& second = state.letter == 'A' ? other.permutation : own.permutation;
   std::array<int, kDeckSize> deck{};
   for (int index = 1; index <= kDeckSize; ++index) {
-    deck[static_cast<std::size_t>(index - 1)] = card_at(index, first, second);
+    deck[static_cast<std::size_t>(index - 1)] = card_of_both(state, own, other, index);
   }
   return deck;
 }
