@@ -27,6 +27,9 @@ def run(folder, command):
                              stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
     child.returncode = os.waitstatus_to_exitcode(status)
+    # A step that failed did other work than the one measured.
+    if child.returncode != 0:
+        raise SystemExit(f"{' '.join(command)} in {folder} ended with {child.returncode}")
     return usage.ru_utime + usage.ru_stime
 
 
