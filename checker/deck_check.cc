@@ -36,9 +36,6 @@ constexpr std::size_t kListedRanges = 8;
 // How much of the two texts a changed line shows from its first differing column.
 constexpr std::size_t kExcerptLength = 20;
 
-// The longest line the suite's programs read, and so the longest File Name line made whole.
-constexpr std::size_t kMaxLineLength = 32767;
-
 constexpr std::string_view kMailLines = "mail headers or a reply's own lines";
 
 // The bytes that a UTF-8 byte order mark puts before the first line.
@@ -589,7 +586,8 @@ std::string cannot_read(const Error& error) {
     case kPathNotFound:
       return "its folder does not exist";
     case kIllegalFunctionCall:
-      return "a line of it is longer than the suite's programs read (32767 bytes)";
+      return "a line of it is longer than the suite's programs read (" +
+             std::to_string(kMaxLineLength) + " bytes)";
     default:
       return std::string("it cannot be read (") + error_message(error.code()) + ")";
   }
