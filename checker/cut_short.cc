@@ -47,7 +47,7 @@ struct Reader {
       if (line[i] < '0' || line[i] > '9') return 0;
     }
     if (line.size() < 3) return whole ? 0 : last_card + 1;
-    int position = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+    int position = card_line_position(line);
     if (position < 201 || position > 362 || position_used[static_cast<std::size_t>(position)]) {
       return 0;
     }
@@ -76,8 +76,7 @@ struct Reader {
         if (card == 0) return false;
         if (whole) {
           last_card = card;
-          position_used[static_cast<std::size_t>((line[0] - '0') * 100 + (line[1] - '0') * 10 +
-                                                 (line[2] - '0'))] = true;
+          position_used[static_cast<std::size_t>(card_line_position(line))] = true;
         }
         return true;
       }

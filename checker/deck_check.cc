@@ -743,8 +743,7 @@ std::string_view Classifier::classify(std::string_view raw, LineRecord& record) 
   if (card != descriptions_.end()) {
     record.kind = Kind::kMovedCard;
     record.key = static_cast<std::int16_t>(index_of_card(card->second));
-    record.position =
-        static_cast<std::int16_t>((line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0'));
+    record.position = static_cast<std::int16_t>(card_line_position(line));
     return line;
   }
   if (int numbered = card_number_at_end(line)) {
@@ -1649,7 +1648,7 @@ std::optional<std::array<bool, kCardCount>> cards_of_same_deck(const std::string
       std::string_view line = without_quote_marks(reader.text());
       if (!is_card_line(line)) continue;
       // A card line of the deck begins with its card's position.
-      int position = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+      int position = card_line_position(line);
       for (int card = 1; card <= kCardCount; ++card) {
         if (report.expected.positions[card - 1] != position) continue;
         const std::string& expected = report.expected.lines[index_of_card(card)];
