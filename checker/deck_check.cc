@@ -1556,7 +1556,8 @@ void Check::run() {
   }
   if (!identity_.seed && identity_.sealed) {
     report_.cannot_check =
-        "it is the deck file of a sealed game, which tkdkseal checks (tkdkseal show " + path_ + ")";
+        "it is the deck file of a sealed game, which tkdkseal checks (tkdkseal show " +
+        quoted_in_report(path_) + ")";
     return;
   }
   if (!identity_.seed) {
