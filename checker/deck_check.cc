@@ -844,6 +844,9 @@ class Check {
   void see(const HeldLine& held);
   Role keyed_role(int line, int key) const;
   bool leading_doubling(int line) const;
+  // What a line before the deck's first line in its place is by itself: kUnplaced when it is
+  // none of a second piece, a deck line or a doubled line end's empty line.
+  Role lead_role(const HeldLine& held) const;
   void place(HeldLine& held, int index);
   void place_leading_lines();
   Role inner_role(int line, const LineRecord& record, std::string_view text);
@@ -1056,6 +1059,13 @@ Role Check::keyed_role(int line, int key) const {
   return in_order_[key] == line ? Role::kInOrder : Role::kOutOfOrder;
 }
 
+Role Check::lead_role(const HeldLine& held) const {
+  if (held.record.second_piece) return Role::kSecondPiece;
+  if (held.record.key >= 0) return keyed_role(held.line, held.record.key);
+  if (leading_doubling(held.line)) return Role::kDoubling;
+  return Role::kUnplaced;
+}
+
 bool Check::leading_doubling(int line) const {
   // Before the first line, each empty line of the deck became two.
   if (!doubled_ || line >= first_) return false;
@@ -1116,15 +1126,7 @@ void Check::place_leading_lines() {
   // The lines before the deck's first line in its place, from the nearest back: mail headers
   // end in an empty line too, so only the empty line right before the deck is its line one.
   const int lead_start = first_ - static_cast<int>(lead_.size());
-  for (HeldLine& held : lead_) {
-    if (held.record.second_piece) {
-      held.role = Role::kSecondPiece;
-    } else if (held.record.key >= 0) {
-      held.role = keyed_role(held.line, held.record.key);
-    } else if (leading_doubling(held.line)) {
-      held.role = Role::kDoubling;
-    }
-  }
+  for (HeldLine& held : lead_) held.role = lead_role(held);
   int line = first_ - 1;
   int next = first_;
   std::vector<int> gone;
@@ -1192,13 +1194,8 @@ void Check::see(const HeldLine& seen) {
     lead_.push_back(seen);
     if (lead_.size() > kLeadWindow) {
       HeldLine& oldest = lead_.front();
-      if (oldest.record.second_piece) {
-        oldest.role = Role::kSecondPiece;
-      } else if (oldest.record.key >= 0) {
-        oldest.role = keyed_role(oldest.line, oldest.record.key);
-      } else {
-        oldest.role = leading_doubling(oldest.line) ? Role::kDoubling : Role::kBefore;
-      }
+      oldest.role = lead_role(oldest);
+      if (oldest.role == Role::kUnplaced) oldest.role = Role::kBefore;
       tell(oldest);
       lead_.erase(lead_.begin());
     }
