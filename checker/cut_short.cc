@@ -18,21 +18,17 @@ namespace {
 constexpr std::size_t kMostBytes = 64 * 1024;
 
 // Where a deck file's lines stand, in the order they come.
-enum class Place { kFirst, kHeader, kRule, kCards, kMagic, kBlank, kFileName, kNumber, kEnd };
-
-bool starts_with(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
+enum class Place { kFirst, kHeader, kRule, kCards, kMagic, kBlank, kFileName, kNumber };
 
 // `line` is `expected`, or with `whole` false the start of it.
 bool fits(std::string_view line, std::string_view expected, bool whole) {
-  return whole ? line == expected : starts_with(expected, line);
+  return whole ? line == expected : expected.starts_with(line);
 }
 
 // A line that begins with `label`: with `whole` false, also the start of `label` alone.
 bool fits_label(std::string_view line, std::string_view label, bool whole) {
-  if (line.size() < label.size()) return !whole && starts_with(label, line);
-  return starts_with(line, label) && (!whole || line.size() > label.size());
+  if (line.size() < label.size()) return !whole && label.starts_with(line);
+  return line.starts_with(label) && (!whole || line.size() > label.size());
 }
 
 struct Reader {
@@ -90,8 +86,6 @@ struct Reader {
       case Place::kNumber:
         // A whole Number line ends the deck file: it is not cut short.
         return !whole && fits_label(line, std::string(kNumberLabel) + "     ", whole);
-      case Place::kEnd:
-        return false;
     }
     return false;
   }
