@@ -7,6 +7,7 @@
 
 #include "common/deck/catalogue.h"
 #include "common/deck/deck_file.h"
+#include "common/deck/deletion_log.h"
 #include "common/error.h"
 #include "common/platform/files.h"
 
@@ -136,7 +137,9 @@ std::optional<std::string> cut_short_reason(const std::string& path) {
       *lines == 0 ? "before its first line end" : "after line " + std::to_string(*lines);
   return "it is the start of a deck file, cut short " + where +
          " (a copy stopped part way leaves this, such as tkdkdel's when its window is closed):"
-         " copy zolddeck.bak back over it, then remove again the cards that cardnum.del lists";
+         " copy " +
+         std::string(kBackupFile) + " back over it, then remove again the cards that " +
+         std::string(kDeletionLog) + " lists";
 }
 
 }  // namespace tk::checker
