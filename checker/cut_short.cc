@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "common/console/console.h"
 #include "common/deck/catalogue.h"
 #include "common/deck/deck_file.h"
 #include "common/deck/deletion_log.h"
@@ -30,6 +31,12 @@ bool fits(std::string_view line, std::string_view expected, bool whole) {
 bool fits_label(std::string_view line, std::string_view label, bool whole) {
   if (line.size() < label.size()) return !whole && label.starts_with(line);
   return line.starts_with(label) && (!whole || line.size() > label.size());
+}
+
+// A label of the deck file as its writer pads it to its zone, before the value.
+std::string zoned(std::string_view label) {
+  return std::string(label).append(
+      static_cast<std::size_t>(zone_padding_length(static_cast<int>(label.size()))), ' ');
 }
 
 struct Reader {
@@ -66,7 +73,8 @@ struct Reader {
       case Place::kHeader:
         return fits(line, kDeckHeader, whole) && moved_to(Place::kRule, whole);
       case Place::kRule:
-        return fits(line, std::string(78, '-'), whole) && moved_to(Place::kCards, whole);
+        return fits(line, deck_file_line(kRuleLine, "", 1, {}, catalogue()), whole) &&
+               moved_to(Place::kCards, whole);
       case Place::kCards: {
         if (line.empty()) return moved_to(whole ? Place::kMagic : Place::kCards, whole);
         int card = card_of(line, whole);
@@ -82,11 +90,10 @@ struct Reader {
       case Place::kBlank:
         return fits(line, "", whole) && moved_to(Place::kFileName, whole);
       case Place::kFileName:
-        return fits_label(line, std::string(kFileNameLabel) + "  ", whole) &&
-               moved_to(Place::kNumber, whole);
+        return fits_label(line, zoned(kFileNameLabel), whole) && moved_to(Place::kNumber, whole);
       case Place::kNumber:
         // A whole Number line ends the deck file: it is not cut short.
-        return !whole && fits_label(line, std::string(kNumberLabel) + "     ", whole);
+        return !whole && fits_label(line, zoned(kNumberLabel), whole);
     }
     return false;
   }
