@@ -38,6 +38,9 @@ constexpr std::size_t kExcerptLength = 20;
 
 constexpr std::string_view kMailLines = "mail headers or a reply's own lines";
 
+// Why a file cannot be checked when its readings do not agree.
+constexpr std::string_view kChangedWhileRead = "it changed while it was read";
+
 // The bytes that a UTF-8 byte order mark puts before the first line.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -1577,13 +1580,13 @@ void Check::run() {
   first_seen_.fill(-1);
   try {
     if (!scan([&](const HeldLine& held) { find_lines(held.line, held.record); })) {
-      report_.cannot_check = "it changed while it was read";
+      report_.cannot_check = kChangedWhileRead;
       return;
     }
     place_keyed_lines();
     if (first_ < 0) {
       // The Number line that the first reading found is gone: the file changed meanwhile.
-      report_.cannot_check = "it changed while it was read";
+      report_.cannot_check = kChangedWhileRead;
       return;
     }
     if (!report_.name) {
@@ -1597,7 +1600,7 @@ void Check::run() {
   }
   if (!lead_.empty() || start_ < 0) {
     // The file grew shorter between the readings.
-    report_.cannot_check = "it changed while it was read";
+    report_.cannot_check = kChangedWhileRead;
     return;
   }
   finish_lines();
