@@ -340,7 +340,7 @@ class LineRanges {
   bool empty() const { return ranges_.empty(); }
   int front() const { return ranges_.begin()->first; }
   bool single() const { return lines_ == 1 && !cut_off_; }
-  // "4-10, 12" and how many more there are, as line_list gives it.
+  // "4-10, 12": the first kListedRanges ranges, and how many more lines there are.
   std::string list() const;
   // "line 4" or "lines 4-10, 12".
   std::string phrase() const { return (single() ? "line " : "lines ") + list(); }
@@ -515,22 +515,6 @@ enum Rank : int {
   kStrippedRank,
   kAfterRank,
 };
-
-}  // namespace
-
-// Lists line numbers (1-based, ascending) as "4-10, 12", at most kListedRanges ranges.
-std::string line_list(const std::vector<int>& lines) {
-  LineRanges ranges;
-  for (int line : lines) ranges.add(line);
-  return ranges.list();
-}
-
-std::string lines_phrase(const std::vector<int>& lines) {
-  bool one = lines.size() == 1;
-  return (one ? "line " : "lines ") + line_list(lines);
-}
-
-namespace {
 
 std::string line_name(int index) {
   switch (index) {
