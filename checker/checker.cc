@@ -296,9 +296,8 @@ CheckerRun repair(const std::string& deck_path, const std::string& new_path,
   }
   if (!repairable(report)) {
     run.output += target + " is not written: " +
-                  (report.all_repairable || !report.name
-                       ? std::string("the deck has no File Name line to repair")
-                       : "a repair does not undo " + report.unrepairable_lines) +
+                  (!report.name ? std::string("the deck has no File Name line to repair")
+                                : "a repair does not undo " + report.unrepairable_lines) +
                   ".\n";
     run.status = kExitDiffered;
     return run;

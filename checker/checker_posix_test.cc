@@ -187,6 +187,17 @@ TEST(CheckerPosix, NamesWithControlCharactersKeepTheReportsLines) {
                                  "GAME1.DEK and " +
                                  shown + " pass and are in step.\n");
 
+  // The command that the report gives for a sealed game's deck file names it as the rest does.
+  std::string sealed = folder.read("GAME1.DEK");
+  sealed.replace(sealed.rfind("Number =       1 "), 17,
+                 "Number =      sealed 000102030405060708090a0b0c0d0e0f");
+  folder.write(name, sealed);
+  EXPECT_EQ(check({name}).output, shown +
+                                      " cannot be checked: it is the deck file of a sealed game,"
+                                      " which tkdkseal checks (tkdkseal show " +
+                                      shown + ").\n");
+  folder.write(name, folder.read("GAME1.DEK"));
+
   RunResult repaired = check({"--repair", "GAME1.DEK", "NEW\x1b[2J\n.DEK"});
   EXPECT_EQ(repaired.output, "GAME1.DEK" + header +
                                  " left\nCards played: none\nNEW^[[2J^J.DEK is written: the deck"

@@ -5,8 +5,10 @@
 #include <array>
 #include <vector>
 
+#include "common/console/console.h"
 #include "common/deck/catalogue.h"
 #include "common/deck/deck_file.h"
+#include "common/deck/deletion_log.h"
 #include "common/error.h"
 #include "common/platform/files.h"
 
@@ -18,21 +20,23 @@ namespace {
 constexpr std::size_t kMostBytes = 64 * 1024;
 
 // Where a deck file's lines stand, in the order they come.
-enum class Place { kFirst, kHeader, kRule, kCards, kMagic, kBlank, kFileName, kNumber, kEnd };
-
-bool starts_with(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
+enum class Place { kFirst, kHeader, kRule, kCards, kMagic, kBlank, kFileName, kNumber };
 
 // `line` is `expected`, or with `whole` false the start of it.
 bool fits(std::string_view line, std::string_view expected, bool whole) {
-  return whole ? line == expected : starts_with(expected, line);
+  return whole ? line == expected : expected.starts_with(line);
 }
 
 // A line that begins with `label`: with `whole` false, also the start of `label` alone.
 bool fits_label(std::string_view line, std::string_view label, bool whole) {
-  if (line.size() < label.size()) return !whole && starts_with(label, line);
-  return starts_with(line, label) && (!whole || line.size() > label.size());
+  if (line.size() < label.size()) return !whole && label.starts_with(line);
+  return line.starts_with(label) && (!whole || line.size() > label.size());
+}
+
+// A label of the deck file as its writer pads it to its zone, before the value.
+std::string zoned(std::string_view label) {
+  return std::string(label).append(
+      static_cast<std::size_t>(zone_padding_length(static_cast<int>(label.size()))), ' ');
 }
 
 struct Reader {
@@ -47,7 +51,7 @@ struct Reader {
       if (line[i] < '0' || line[i] > '9') return 0;
     }
     if (line.size() < 3) return whole ? 0 : last_card + 1;
-    int position = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+    int position = card_line_position(line);
     if (position < 201 || position > 362 || position_used[static_cast<std::size_t>(position)]) {
       return 0;
     }
@@ -69,15 +73,15 @@ struct Reader {
       case Place::kHeader:
         return fits(line, kDeckHeader, whole) && moved_to(Place::kRule, whole);
       case Place::kRule:
-        return fits(line, std::string(78, '-'), whole) && moved_to(Place::kCards, whole);
+        return fits(line, deck_file_line(kRuleLine, "", 1, {}, catalogue()), whole) &&
+               moved_to(Place::kCards, whole);
       case Place::kCards: {
         if (line.empty()) return moved_to(whole ? Place::kMagic : Place::kCards, whole);
         int card = card_of(line, whole);
         if (card == 0) return false;
         if (whole) {
           last_card = card;
-          position_used[static_cast<std::size_t>((line[0] - '0') * 100 + (line[1] - '0') * 10 +
-                                                 (line[2] - '0'))] = true;
+          position_used[static_cast<std::size_t>(card_line_position(line))] = true;
         }
         return true;
       }
@@ -86,13 +90,10 @@ struct Reader {
       case Place::kBlank:
         return fits(line, "", whole) && moved_to(Place::kFileName, whole);
       case Place::kFileName:
-        return fits_label(line, std::string(kFileNameLabel) + "  ", whole) &&
-               moved_to(Place::kNumber, whole);
+        return fits_label(line, zoned(kFileNameLabel), whole) && moved_to(Place::kNumber, whole);
       case Place::kNumber:
         // A whole Number line ends the deck file: it is not cut short.
-        return !whole && fits_label(line, std::string(kNumberLabel) + "     ", whole);
-      case Place::kEnd:
-        return false;
+        return !whole && fits_label(line, zoned(kNumberLabel), whole);
     }
     return false;
   }
@@ -143,7 +144,9 @@ std::optional<std::string> cut_short_reason(const std::string& path) {
       *lines == 0 ? "before its first line end" : "after line " + std::to_string(*lines);
   return "it is the start of a deck file, cut short " + where +
          " (a copy stopped part way leaves this, such as tkdkdel's when its window is closed):"
-         " copy zolddeck.bak back over it, then remove again the cards that cardnum.del lists";
+         " copy " +
+         std::string(kBackupFile) + " back over it, then remove again the cards that " +
+         std::string(kDeletionLog) + " lists";
 }
 
 }  // namespace tk::checker

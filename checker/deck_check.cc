@@ -36,10 +36,10 @@ constexpr std::size_t kListedRanges = 8;
 // How much of the two texts a changed line shows from its first differing column.
 constexpr std::size_t kExcerptLength = 20;
 
-// The longest line the suite's programs read, and so the longest File Name line made whole.
-constexpr std::size_t kMaxLineLength = 32767;
-
 constexpr std::string_view kMailLines = "mail headers or a reply's own lines";
+
+// Why a file cannot be checked when its readings do not agree.
+constexpr std::string_view kChangedWhileRead = "it changed while it was read";
 
 // The bytes that a UTF-8 byte order mark puts before the first line.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -340,7 +340,7 @@ class LineRanges {
   bool empty() const { return ranges_.empty(); }
   int front() const { return ranges_.begin()->first; }
   bool single() const { return lines_ == 1 && !cut_off_; }
-  // "4-10, 12" and how many more there are, as line_list gives it.
+  // "4-10, 12": the first kListedRanges ranges, and how many more lines there are.
   std::string list() const;
   // "line 4" or "lines 4-10, 12".
   std::string phrase() const { return (single() ? "line " : "lines ") + list(); }
@@ -516,22 +516,6 @@ enum Rank : int {
   kAfterRank,
 };
 
-}  // namespace
-
-// Lists line numbers (1-based, ascending) as "4-10, 12", at most kListedRanges ranges.
-std::string line_list(const std::vector<int>& lines) {
-  LineRanges ranges;
-  for (int line : lines) ranges.add(line);
-  return ranges.list();
-}
-
-std::string lines_phrase(const std::vector<int>& lines) {
-  bool one = lines.size() == 1;
-  return (one ? "line " : "lines ") + line_list(lines);
-}
-
-namespace {
-
 std::string line_name(int index) {
   switch (index) {
     case kEmptyFirstLine:
@@ -589,7 +573,8 @@ std::string cannot_read(const Error& error) {
     case kPathNotFound:
       return "its folder does not exist";
     case kIllegalFunctionCall:
-      return "a line of it is longer than the suite's programs read (32767 bytes)";
+      return "a line of it is longer than the suite's programs read (" +
+             std::to_string(kMaxLineLength) + " bytes)";
     default:
       return std::string("it cannot be read (") + error_message(error.code()) + ")";
   }
@@ -745,8 +730,7 @@ std::string_view Classifier::classify(std::string_view raw, LineRecord& record) 
   if (card != descriptions_.end()) {
     record.kind = Kind::kMovedCard;
     record.key = static_cast<std::int16_t>(index_of_card(card->second));
-    record.position =
-        static_cast<std::int16_t>((line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0'));
+    record.position = static_cast<std::int16_t>(card_line_position(line));
     return line;
   }
   if (int numbered = card_number_at_end(line)) {
@@ -847,6 +831,9 @@ class Check {
   void see(const HeldLine& held);
   Role keyed_role(int line, int key) const;
   bool leading_doubling(int line) const;
+  // What a line before the deck's first line in its place is by itself: kUnplaced when it is
+  // none of a second piece, a deck line or a doubled line end's empty line.
+  Role lead_role(const HeldLine& held) const;
   void place(HeldLine& held, int index);
   void place_leading_lines();
   Role inner_role(int line, const LineRecord& record, std::string_view text);
@@ -1059,6 +1046,13 @@ Role Check::keyed_role(int line, int key) const {
   return in_order_[key] == line ? Role::kInOrder : Role::kOutOfOrder;
 }
 
+Role Check::lead_role(const HeldLine& held) const {
+  if (held.record.second_piece) return Role::kSecondPiece;
+  if (held.record.key >= 0) return keyed_role(held.line, held.record.key);
+  if (leading_doubling(held.line)) return Role::kDoubling;
+  return Role::kUnplaced;
+}
+
 bool Check::leading_doubling(int line) const {
   // Before the first line, each empty line of the deck became two.
   if (!doubled_ || line >= first_) return false;
@@ -1119,15 +1113,7 @@ void Check::place_leading_lines() {
   // The lines before the deck's first line in its place, from the nearest back: mail headers
   // end in an empty line too, so only the empty line right before the deck is its line one.
   const int lead_start = first_ - static_cast<int>(lead_.size());
-  for (HeldLine& held : lead_) {
-    if (held.record.second_piece) {
-      held.role = Role::kSecondPiece;
-    } else if (held.record.key >= 0) {
-      held.role = keyed_role(held.line, held.record.key);
-    } else if (leading_doubling(held.line)) {
-      held.role = Role::kDoubling;
-    }
-  }
+  for (HeldLine& held : lead_) held.role = lead_role(held);
   int line = first_ - 1;
   int next = first_;
   std::vector<int> gone;
@@ -1195,13 +1181,8 @@ void Check::see(const HeldLine& seen) {
     lead_.push_back(seen);
     if (lead_.size() > kLeadWindow) {
       HeldLine& oldest = lead_.front();
-      if (oldest.record.second_piece) {
-        oldest.role = Role::kSecondPiece;
-      } else if (oldest.record.key >= 0) {
-        oldest.role = keyed_role(oldest.line, oldest.record.key);
-      } else {
-        oldest.role = leading_doubling(oldest.line) ? Role::kDoubling : Role::kBefore;
-      }
+      oldest.role = lead_role(oldest);
+      if (oldest.role == Role::kUnplaced) oldest.role = Role::kBefore;
       tell(oldest);
       lead_.erase(lead_.begin());
     }
@@ -1559,7 +1540,8 @@ void Check::run() {
   }
   if (!identity_.seed && identity_.sealed) {
     report_.cannot_check =
-        "it is the deck file of a sealed game, which tkdkseal checks (tkdkseal show " + path_ + ")";
+        "it is the deck file of a sealed game, which tkdkseal checks (tkdkseal show " +
+        quoted_in_report(path_) + ")";
     return;
   }
   if (!identity_.seed) {
@@ -1582,13 +1564,13 @@ void Check::run() {
   first_seen_.fill(-1);
   try {
     if (!scan([&](const HeldLine& held) { find_lines(held.line, held.record); })) {
-      report_.cannot_check = "it changed while it was read";
+      report_.cannot_check = kChangedWhileRead;
       return;
     }
     place_keyed_lines();
     if (first_ < 0) {
       // The Number line that the first reading found is gone: the file changed meanwhile.
-      report_.cannot_check = "it changed while it was read";
+      report_.cannot_check = kChangedWhileRead;
       return;
     }
     if (!report_.name) {
@@ -1602,7 +1584,7 @@ void Check::run() {
   }
   if (!lead_.empty() || start_ < 0) {
     // The file grew shorter between the readings.
-    report_.cannot_check = "it changed while it was read";
+    report_.cannot_check = kChangedWhileRead;
     return;
   }
   finish_lines();
@@ -1651,7 +1633,7 @@ std::optional<std::array<bool, kCardCount>> cards_of_same_deck(const std::string
       std::string_view line = without_quote_marks(reader.text());
       if (!is_card_line(line)) continue;
       // A card line of the deck begins with its card's position.
-      int position = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+      int position = card_line_position(line);
       for (int card = 1; card <= kCardCount; ++card) {
         if (report.expected.positions[card - 1] != position) continue;
         const std::string& expected = report.expected.lines[index_of_card(card)];

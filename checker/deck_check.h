@@ -119,12 +119,6 @@ std::string latin1_as_utf8(std::string_view name);
 /// True when `name` holds a byte that begins no well-formed UTF-8 character.
 bool is_not_utf8(std::string_view name);
 
-/// Line numbers (ascending) as "4-10, 12", the first few ranges and how many more.
-std::string line_list(const std::vector<int>& lines);
-
-/// "line 4" or "lines 4-10, 12".
-std::string lines_phrase(const std::vector<int>& lines);
-
 /// "A17H" for card 17.
 std::string card_number(int card);
 

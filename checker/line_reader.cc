@@ -10,13 +10,6 @@
 
 namespace tk::checker {
 
-namespace {
-
-// The longest line the suite's programs read; one byte more is error 5, as for them.
-constexpr std::size_t kMaxLineLength = 32767;
-
-}  // namespace
-
 bool LineReader::open(const std::string& path, std::uint64_t most_bytes) {
   file_ = platform::open_file(path, platform::OpenFor::kReading);
   platform::FileStatus status = platform::status_of(file_);

@@ -32,9 +32,6 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // as it is: copying it into the buffer first would only cost.
 constexpr std::size_t kDirectWriteSize = 4096;
 
-// The longest line read_line returns; one byte more is error 5.
-constexpr std::size_t kMaxLineLength = 32767;
-
 // The last `byte` of the `size` bytes at `begin`, or nullptr; the byte sought is near the end.
 const char* find_last_byte(const char* begin, std::size_t size, char byte) {
   for (const char* p = begin + size; p != begin;) {

@@ -34,6 +34,9 @@ enum class LineEnd : unsigned char {
 /// The highest channel number a program uses.
 inline constexpr int kMaxChannel = 3;
 
+/// The longest line an input channel reads; one byte more is error 5.
+inline constexpr std::size_t kMaxLineLength = 32767;
+
 /// The size of an input channel's read buffer at its largest: the most of a file held at once.
 inline constexpr std::size_t kReadBufferSize = 256 * 1024;
 /// The size of an input channel's first read; each read that fills the buffer makes the next one

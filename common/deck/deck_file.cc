@@ -166,6 +166,10 @@ bool is_card_line(std::string_view line) {
          line[3] == ' ';
 }
 
+int card_line_position(std::string_view line) {
+  return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+}
+
 std::optional<std::string> find_card_line(Console& console, const std::string& name,
                                           std::string_view key) {
   console.files.close(kDeckChannel);

@@ -88,6 +88,9 @@ bool is_deck_file(TextFiles& files, const std::string& name);
 /// True for a card line: at least four bytes, three ASCII digits and a blank at the start.
 bool is_card_line(std::string_view line);
 
+/// The position number that the three ASCII digits at the start of `line` give.
+int card_line_position(std::string_view line);
+
 /// Reopens `name` on channel 1 and reads it until a line is a card line: true then.
 /// False at the end of the file. The file stays open on channel 1 afterwards.
 bool holds_card_line(Console& console, const std::string& name);
